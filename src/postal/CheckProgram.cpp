@@ -1,0 +1,327 @@
+#include "postal/CheckProgram.h"
+
+#include <cerrno>
+#include <map>
+
+#include "postal/PostalTexts.h"
+#include "postal/TextNormalisation.h"
+#include "stringlist/CommaText.h"
+#include "stringlist/Cp932.h"
+#include "stringlist/Errors.h"
+#include "stringlist/FileIo.h"
+
+namespace sorano {
+namespace {
+
+// The first line of `text` at or after `pos`, by the string-list line rules; advances `pos`.
+bool NextLine(std::string_view text, std::size_t& pos, std::string_view& line) {
+  if (pos >= text.size()) return false;
+  std::size_t end = pos;
+  while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
+  line = text.substr(pos, end - pos);
+  pos = end;
+  if (pos < text.size()) pos += (text[pos] == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n') ? 2 : 1;
+  return true;
+}
+
+// A field that a prefecture file line carries through a comma-text split unchanged.
+bool IsPlainField(std::string_view s) {
+  for (unsigned char c : s) {
+    if (c == '"' || c == ',' || IsBlank(c)) return false;
+  }
+  return true;
+}
+
+bool StartsWithByteOrderMark(std::string_view s) {
+  return s.substr(0, 3) == "\xEF\xBB\xBF" || s.substr(0, 2) == "\xFF\xFE" ||
+         s.substr(0, 2) == "\xFE\xFF";
+}
+
+// A prefecture name must not lead a file name out of WorkDir. "/" and NUL are never the second
+// byte of a character; "\\" is, so it counts only as a character of its own.
+bool IsSafePrefectureName(std::string_view name) {
+  if (name == "." || name == ".." || name.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos) {
+    return false;
+  }
+  for (std::size_t i = 0; i < name.size(); i += CharLength(name, i)) {
+    if (CharLength(name, i) == 1 && name[i] == '\\') return false;
+  }
+  return true;
+}
+
+// One prefecture's data while the build runs.
+struct Group {
+  std::string FileText;
+  PrefectureRecords Records;
+  bool Plain = true;
+};
+
+}  // namespace
+
+CheckProgram::CheckProgram(std::string appDir, CheckProgramHost host, CheckProgramOptions options)
+    : AppDir_(std::move(appDir)),
+      WorkDir_(AppDir_ + "/work"),
+      Host_(std::move(host)),
+      Options_(std::move(options)) {
+  const std::string kenAll =
+      Options_.KenAllPath.empty() ? AppDir_ + "/data/KEN_ALL.CSV" : Options_.KenAllPath;
+  Build(kenAll);
+}
+
+CheckProgram::~CheckProgram() {
+  if (!Options_.InMemory) DeleteTree(WorkDir_);
+}
+
+std::string CheckProgram::PrefectureFilePath(std::string_view prefecture) const {
+  return WorkDir_ + "/" + std::string(prefecture) + ".dat";
+}
+
+void CheckProgram::AddIndexEntry(const std::string& min, const std::string& max,
+                                 const std::string& prefecture) {
+  for (std::size_t k = 0; k < Entries_.size(); ++k) {
+    IndexEntry& e = Entries_[k];
+    if (e.Prefecture != prefecture) continue;
+    // A prefecture seen again widens its one entry, so no code is found twice.
+    if (!min.empty() && (e.Min.empty() || min < e.Min)) e.Min = min;
+    if (!max.empty() && (e.Max.empty() || max > e.Max)) e.Max = max;
+    PrefectureIndex_.Strings(static_cast<int>(k)) = e.Min + "," + e.Max + "," + e.Prefecture;
+    return;
+  }
+  Entries_.push_back({min, max, prefecture, nullptr, {}});
+  PrefectureIndex_.Add(min + "," + max + "," + prefecture);
+}
+
+void CheckProgram::Build(const std::string& kenAllPath) {
+  std::string current, min, max;
+  std::map<std::string, Group> groups;
+  Group pending;
+  Group* currentGroup = nullptr;
+  std::string currentGroupName;
+  auto saveGroup = [&] {
+    if (!IsSafePrefectureName(current)) throw FileCreateError(PrefectureFilePath(current), EINVAL);
+    Group& group = groups[current];
+    group.FileText += pending.FileText;
+    group.Plain = group.Plain && pending.Plain;
+    if (!Options_.InMemory) WriteWholeFile(PrefectureFilePath(current), group.FileText);
+  };
+  auto flush = [&] {
+    saveGroup();
+    AddIndexEntry(min, max, current);
+    pending.FileText.clear();
+    pending.Plain = true;
+    min.clear();
+    max.clear();
+  };
+  try {
+    const std::string bytes = ReadWholeFile(kenAllPath);
+    std::string decoded;
+    std::string_view text = bytes;
+    if (StartsWithByteOrderMark(bytes)) {
+      TextEncoding encoding;
+      decoded = DecodeFileBytes(bytes, encoding);
+      text = decoded;
+    }
+    if (!Options_.InMemory) MakeDirectory(WorkDir_);
+    pending.FileText.reserve(1 << 20);
+    std::vector<std::string> fields;
+    std::size_t pos = 0;
+    std::string_view line;
+    for (std::size_t i = 0; NextLine(text, pos, line); ++i) {
+      SplitCommaText(line, fields);
+      if (fields.size() < 9) throw StringListError(fields.size() <= 6 ? 6 : fields.size());
+      const std::string& code = fields[2];
+      if (fields[6] != current && i != 0) flush();
+      current = fields[6];
+      if (min.empty() && max.empty()) {
+        min = max = code;
+      } else {
+        if (min > code) min = code;
+        if (max < code) max = code;
+      }
+      pending.FileText.append(code).append(",").append(fields[7]).append(",").append(fields[8]).append("\r\n");
+      pending.Plain = pending.Plain && IsPlainField(code) && IsPlainField(fields[7]) &&
+                      IsPlainField(fields[8]);
+      if (currentGroup == nullptr || fields[6] != currentGroupName) {
+        currentGroup = &groups[fields[6]];
+        currentGroupName = fields[6];
+      }
+      currentGroup->Records.Add(code, fields[7], fields[8]);
+    }
+    saveGroup();
+  } catch (const Error& e) {
+    ShowExceptionReport(*Host_.Messages, e.Message(), e.KindName(), nullptr);
+    BuildFailed_ = true;
+    if (Host_.RequestTerminate) Host_.RequestTerminate();
+  }
+  AddIndexEntry(min, max, current);
+  if (BuildFailed_) return;
+
+  // The lookups start from what was just written: records split as a read of the file would.
+  for (IndexEntry& entry : Entries_) {
+    Group& group = groups[entry.Prefecture];
+    auto records = std::make_shared<PrefectureRecords>();
+    if (group.Plain && !StartsWithByteOrderMark(group.FileText)) {
+      *records = std::move(group.Records);
+      records->Finish();
+    } else {
+      TextEncoding encoding;
+      try {
+        records->Parse(DecodeFileBytes(group.FileText, encoding));
+      } catch (const Error&) {
+        continue;  // the first lookup that needs this file meets the error itself
+      }
+    }
+    if (!Options_.InMemory) {
+      const auto identity = IdentifyFile(PrefectureFilePath(entry.Prefecture));
+      if (!identity) continue;
+      entry.Identity = *identity;
+    }
+    entry.Records = std::move(records);
+  }
+}
+
+const PrefectureRecords& CheckProgram::RecordsOf(IndexEntry& entry) {
+  static const PrefectureRecords empty;
+  if (Options_.InMemory) return entry.Records ? *entry.Records : empty;
+  const std::string path = PrefectureFilePath(entry.Prefecture);
+  const auto identity = IdentifyFile(path);
+  if (identity && entry.Records && *identity == entry.Identity) return *entry.Records;
+  // Changed, replaced or missing: read it as if for the first time.
+  entry.Records.reset();
+  const std::string bytes = ReadWholeFile(path);
+  TextEncoding encoding;
+  auto records = std::make_shared<PrefectureRecords>();
+  records->Parse(DecodeFileBytes(bytes, encoding));
+  entry.Records = records;
+  // Without an identity the next lookup reads the file again.
+  entry.Identity = identity ? *identity : FileIdentity{};
+  return *records;
+}
+
+void CheckProgram::SetCandidate(std::vector<std::string>& list, int k, std::string_view text) {
+  if (k == 0) list.resize(1);
+  if (static_cast<std::size_t>(k) < list.size()) {
+    list[static_cast<std::size_t>(k)].assign(text);
+  } else {
+    list.emplace_back(text);
+  }
+}
+
+bool CheckProgram::Lookup(const std::string& code, std::string& converted) {
+  static const std::string separator = FromUtf8("／");
+  CandidateCount_ = 0;
+  converted.clear();
+  for (IndexEntry& entry : Entries_) {
+    if (code < entry.Min || code > entry.Max) continue;
+    const PrefectureRecords& records = RecordsOf(entry);
+    auto [first, last] = records.Find(code);
+    for (const std::uint32_t* it = first; it != last; ++it) {
+      const PrefectureRecords::Record& r = records.At(*it);
+      if (CandidateCount_ > 0) converted += separator;
+      converted += entry.Prefecture;
+      converted += records.Text(r.City, r.CityLength);
+      converted += records.Text(r.Shown, r.ShownLength);
+      SetCandidate(CandidatePrefectures_, CandidateCount_, entry.Prefecture);
+      SetCandidate(CandidateCities_, CandidateCount_, records.Text(r.City, r.CityLength));
+      SetCandidate(CandidateTowns_, CandidateCount_, records.Text(r.Town, r.TownLength));
+      ++CandidateCount_;
+    }
+  }
+  if (CandidateCount_ == 0) converted.clear();
+  return CandidateCount_ > 0;
+}
+
+std::string CheckProgram::ConvertPostalCode(const std::string& code, WindowHandle owner) {
+  std::string converted;
+  try {
+    Lookup(code, converted);
+  } catch (const Error& e) {
+    ShowExceptionReport(*Host_.Messages, e.Message(), e.KindName(), owner);
+    return ExceptionResult();
+  }
+  return converted;
+}
+
+MatchMode CheckProgram::CurrentMatchMode() {
+  if (Options_.FixedMatchMode) return *Options_.FixedMatchMode;
+  const std::string path = SetupPath(AppDir_);
+  const auto before = IdentifyFile(path);
+  if (before && SetupIdentity_ && *before == *SetupIdentity_) return SetupMode_;
+  SetupIdentity_.reset();
+  const MatchMode mode = LoadMatchMode(AppDir_, SetupLines_);
+  const auto after = IdentifyFile(path);
+  // Remember only a file that did not change while it was read.
+  if (before && after && *before == *after) {
+    SetupIdentity_ = after;
+    SetupMode_ = mode;
+  }
+  return mode;
+}
+
+MatchState CheckProgram::MatchAddressField(std::string_view field, MatchState state, int k) {
+  return MatchFullWidth(ToFullWidth(field), state, k);
+}
+
+MatchState CheckProgram::MatchFullWidth(std::string_view full, MatchState state, int k) {
+  const std::size_t index = static_cast<std::size_t>(k);
+  // A search goes on from the character after the first character of the previous match.
+  auto after = [&](std::size_t at) {
+    return at < full.size() ? at + CharLength(full, at) : full.size() + 1;
+  };
+  std::size_t start = 0;
+  if (state == NothingMatched) {
+    const std::size_t i = FindCharacters(full, CandidatePrefectures_[index], 0);
+    if (i == std::string_view::npos) return NothingMatched;
+    start = after(i);
+  }
+  if (state == NothingMatched || state == PrefectureMatched) {
+    const std::size_t j = FindCharacters(full, CandidateCities_[index], start);
+    if (j == std::string_view::npos) return PrefectureMatched;
+    start = after(j);
+  } else {
+    start = 0;
+  }
+  std::string& town = CandidateTowns_[index];
+  if (town == UnidentifiableTownMarker()) return TownUnidentifiable;
+  town = TownStem(town);
+  return FindCharacters(full, town, start) != std::string_view::npos ? TownMatched : CityMatched;
+}
+
+std::string CheckProgram::DiagnoseAddress(const DiagnosisInput& record, WindowHandle owner) {
+  if (Host_.ProcessMessages) Host_.ProcessMessages();
+  const std::string code = NormalisePostalCode(record[0]);
+  if (code.size() != 7) return ConversionErrorResult();
+  std::string converted;
+  MatchMode mode;
+  try {
+    if (!Lookup(code, converted)) return ConversionErrorResult();
+    mode = CurrentMatchMode();
+  } catch (const Error& e) {
+    ShowExceptionReport(*Host_.Messages, e.Message(), e.KindName(), owner);
+    return ExceptionResult();
+  }
+  MatchState state = TownMatched;
+  if (mode != MatchMode::MatchNone) {
+    const MatchState start = mode == MatchMode::MatchAll ? NothingMatched : PrefectureMatched;
+    std::array<std::string, 4> full;
+    for (int f = 0; f < 4; ++f) full[f] = ToFullWidth(record[f + 1]);
+    for (int k = 0; k < CandidateCount_; ++k) {
+      state = start;
+      for (int f = 0; f < 4; ++f) {
+        if (!record[f + 1].empty() && state < TownUnidentifiable) {
+          state = MatchFullWidth(full[f], state, k);
+        }
+      }
+      if (state >= TownUnidentifiable) break;
+    }
+  }
+  const std::string& verdict = state == TownMatched          ? VerdictOk()
+                               : state == TownUnidentifiable ? VerdictPartlyOk()
+                                                             : VerdictUnmatched();
+  converted.reserve(converted.size() + 1 + verdict.size());
+  converted += ',';
+  converted += verdict;
+  return converted;
+}
+
+}  // namespace sorano

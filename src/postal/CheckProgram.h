@@ -1,0 +1,126 @@
+#pragma once
+// The postal database and diagnosis engine: splits KEN_ALL.CSV into one file per prefecture
+// in WorkDir with an in-memory range index, looks postal codes up, and diagnoses records.
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/FileSystem.h"
+#include "platform/MessageBox.h"
+#include "postal/PrefectureRecords.h"
+#include "settings/MatchMode.h"
+#include "stringlist/StringList.h"
+
+namespace sorano {
+
+// What the engine takes from the program around it.
+struct CheckProgramHost {
+  // Where exception reports go; required.
+  MessageBoxService* Messages = nullptr;
+  // Lets the user interface handle its pending events; called once per diagnosis. May be empty.
+  std::function<void()> ProcessMessages;
+  // Asks the application to end once its message loop runs; called when the build fails.
+  std::function<void()> RequestTerminate;
+};
+
+// Choices for programs other than the desktop window.
+struct CheckProgramOptions {
+  // KEN_ALL.CSV to read; empty means AppDir + "/data/KEN_ALL.CSV".
+  std::string KenAllPath;
+  // Keep the database in memory only: no WorkDir is written, read or deleted.
+  bool InMemory = false;
+  // Use this mode instead of reading data/setup.dat for every diagnosis.
+  std::optional<MatchMode> FixedMatchMode;
+};
+
+// How far one candidate has been matched; never lowered while a candidate is matched.
+enum MatchState : int {
+  NothingMatched = 0,
+  PrefectureMatched = 1,
+  CityMatched = 2,
+  TownUnidentifiable = 3,
+  TownMatched = 4,
+};
+
+// A record to diagnose: the postal-code field, then address 1 to 4 (empty when not mapped).
+using DiagnosisInput = std::array<std::string, 5>;
+
+class CheckProgram {
+ public:
+  // Builds the database from KEN_ALL.CSV. A failure is shown as an exception report with no
+  // owner, termination is requested and the object stays usable with what was built.
+  CheckProgram(std::string appDir, CheckProgramHost host, CheckProgramOptions options = {});
+
+  // Deletes WorkDir with everything in it (not in memory-only mode).
+  ~CheckProgram();
+
+  CheckProgram(const CheckProgram&) = delete;
+  CheckProgram& operator=(const CheckProgram&) = delete;
+
+  // Finds every record bearing `code` (exact bytes). Returns the converted address (records
+  // joined by "／"), the empty text when none is found, or "例外発生！" after an exception
+  // report owned by `owner`. Fills CandidateCount and the candidate lists.
+  std::string ConvertPostalCode(const std::string& code, WindowHandle owner);
+
+  // Diagnoses one record: "<converted address>,<verdict>", "？,住所変換エラー！", or
+  // "例外発生！" after an exception report owned by `owner`. Processes pending events first.
+  std::string DiagnoseAddress(const DiagnosisInput& record, WindowHandle owner);
+
+  // Matches one address field against candidate k (0 <= k < CandidateCount) from `state`;
+  // returns the new state. May replace CandidateTowns[k] by its stem.
+  MatchState MatchAddressField(std::string_view field, MatchState state, int k);
+
+  // True when the build failed (and termination was requested).
+  bool BuildFailed() const { return BuildFailed_; }
+
+  const std::string& AppDir() const { return AppDir_; }
+  // AppDir + "/work".
+  const std::string& WorkDir() const { return WorkDir_; }
+  // One "min,max,prefecture" entry per prefecture, in the order of first appearance.
+  const StringList& PrefectureIndex() const { return PrefectureIndex_; }
+  // The path of a prefecture's file.
+  std::string PrefectureFilePath(std::string_view prefecture) const;
+
+  // The candidates of the last lookup: entries 0..CandidateCount-1 are aligned.
+  int CandidateCount() const { return CandidateCount_; }
+  const std::vector<std::string>& CandidatePrefectures() const { return CandidatePrefectures_; }
+  const std::vector<std::string>& CandidateCities() const { return CandidateCities_; }
+  const std::vector<std::string>& CandidateTowns() const { return CandidateTowns_; }
+
+ private:
+  struct IndexEntry {
+    std::string Min, Max, Prefecture;
+    std::shared_ptr<PrefectureRecords> Records;  // null until read
+    FileIdentity Identity;                       // of the file Records were read from
+  };
+
+  void Build(const std::string& kenAllPath);
+  void AddIndexEntry(const std::string& min, const std::string& max, const std::string& prefecture);
+  const PrefectureRecords& RecordsOf(IndexEntry& entry);
+  bool Lookup(const std::string& code, std::string& converted);
+  MatchMode CurrentMatchMode();
+  MatchState MatchFullWidth(std::string_view full, MatchState state, int k);
+  void SetCandidate(std::vector<std::string>& list, int k, std::string_view text);
+
+  std::string AppDir_;
+  std::string WorkDir_;
+  CheckProgramHost Host_;
+  CheckProgramOptions Options_;
+  StringList PrefectureIndex_;
+  StringList SetupLines_;
+  std::vector<std::string> CandidatePrefectures_, CandidateCities_, CandidateTowns_;
+  int CandidateCount_ = 0;
+  bool BuildFailed_ = false;
+
+  std::vector<IndexEntry> Entries_;
+  std::optional<FileIdentity> SetupIdentity_;
+  MatchMode SetupMode_ = MatchMode::MatchAll;
+};
+
+}  // namespace sorano

@@ -1,0 +1,31 @@
+#pragma once
+// The comma-text rules every CSV split and join of the program follows. For example
+//   SplitCommaText("a b,\"c,\"\"d\"\"\",,")  ->  {"a", "b", "c,\"d\"", "", ""}
+//   JoinCommaText({"x y", "z"})             ->  "\"x y\",z"
+// Blanks are the bytes 0x01-0x20; none of them, nor the quote or the comma, can be the second
+// byte of a code page 932 character, so the rules work on bytes.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sorano {
+
+// Splits `text` into items: blanks around items are skipped; an item that starts with a quote
+// runs to the next undoubled quote ("" inside is one quote; unclosed, it takes the rest); any
+// other item runs to the next comma or blank; a comma that is the text's last character adds an
+// empty item. Replaces the contents of `items` (their storage is reused).
+void SplitCommaText(std::string_view text, std::vector<std::string>& items);
+
+// The same, returning a fresh vector.
+std::vector<std::string> SplitCommaText(std::string_view text);
+
+// Joins items with ","; an item holding a quote, a comma or a blank is quoted with its quotes
+// doubled; a single empty item gives "\"\"" and no items give "".
+std::string JoinCommaText(const std::vector<std::string>& items);
+
+// Splits text into lines: a line ends at CR LF, CR or LF; a final line break adds no empty
+// line; empty text gives no lines.
+std::vector<std::string> SplitLines(std::string_view text);
+
+}  // namespace sorano

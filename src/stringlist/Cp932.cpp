@@ -1,0 +1,143 @@
+#include "stringlist/Cp932.h"
+
+#include <iconv.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <utility>
+
+namespace sorano {
+namespace {
+
+constexpr std::array<bool, 256> MakeLeadTable() {
+  std::array<bool, 256> t{};
+  for (int b = 0x81; b <= 0x9F; ++b) t[b] = true;
+  for (int b = 0xE0; b <= 0xFC; ++b) t[b] = true;
+  return t;
+}
+constexpr std::array<bool, 256> MakeKanaTable() {
+  std::array<bool, 256> t{};
+  for (int b = 0xA1; b <= 0xDF; ++b) t[b] = true;
+  return t;
+}
+constexpr std::array<bool, 256> LeadTable = MakeLeadTable();
+constexpr std::array<bool, 256> KanaTable = MakeKanaTable();
+
+struct IconvCloser {
+  void operator()(void* cd) const { iconv_close(static_cast<iconv_t>(cd)); }
+};
+
+// iconv_open is slow; each thread keeps one descriptor per pair of encodings.
+iconv_t Descriptor(const char* from, const char* to) {
+  thread_local std::map<std::pair<std::string, std::string>, std::unique_ptr<void, IconvCloser>>
+      cache;
+  auto& slot = cache[{from, to}];
+  if (!slot) {
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+      throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
+    }
+    slot.reset(cd);
+  }
+  iconv_t cd = static_cast<iconv_t>(slot.get());
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  return cd;
+}
+
+// How many input bytes to skip past a character iconv refused.
+std::size_t SkipLength(const char* from, const char* in, std::size_t left) {
+  const unsigned char b = static_cast<unsigned char>(in[0]);
+  if (std::strncmp(from, "UTF-16", 6) == 0) return left >= 2 ? 2 : left;
+  if (std::strcmp(from, "CP932") == 0) return (LeadTable[b] && left >= 2) ? 2 : 1;
+  if (std::strcmp(from, "UTF-8") == 0) {
+    // A whole well-formed sequence that the target lacks is one character; else one byte.
+    const std::size_t n = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 1;
+    if (n > left) return 1;
+    for (std::size_t k = 1; k < n; ++k) {
+      if ((static_cast<unsigned char>(in[k]) & 0xC0) != 0x80) return 1;
+    }
+    return n;
+  }
+  return 1;
+}
+
+}  // namespace
+
+bool IsLeadByte(unsigned char b) { return LeadTable[b]; }
+bool IsHalfWidthKatakana(unsigned char b) { return KanaTable[b]; }
+
+std::string ConvertEncoding(std::string_view input, const char* from, const char* to,
+                            std::string_view replacement) {
+  std::string out;
+  if (input.empty()) return out;
+  iconv_t cd = Descriptor(from, to);
+  out.resize(input.size() * 2 + 16);
+  char* in = const_cast<char*>(input.data());
+  std::size_t inLeft = input.size();
+  std::size_t used = 0;
+  while (inLeft > 0) {
+    char* outPtr = out.data() + used;
+    std::size_t outLeft = out.size() - used;
+    const std::size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+    used = out.size() - outLeft;
+    if (rc != static_cast<std::size_t>(-1)) break;
+    if (errno == E2BIG) {
+      out.resize(out.size() * 2);
+    } else {
+      // EILSEQ or a truncated sequence at the end: replace one character and go on.
+      const std::size_t skip = SkipLength(from, in, inLeft);
+      in += skip;
+      inLeft -= skip;
+      out.resize(std::max(out.size(), used + replacement.size() + inLeft * 4 + 16));
+      out.replace(used, replacement.size(), replacement);
+      used += replacement.size();
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+  }
+  out.resize(used);
+  return out;
+}
+
+std::string FromUtf8(std::string_view utf8) {
+  // Plain ASCII is the same in both; most texts of the program are.
+  bool ascii = true;
+  for (unsigned char c : utf8) {
+    if (c >= 0x80) {
+      ascii = false;
+      break;
+    }
+  }
+  if (ascii) return std::string(utf8);
+  return ConvertEncoding(utf8, "UTF-8", "CP932", "?");
+}
+
+std::string ToUtf8(std::string_view cp932) {
+  bool ascii = true;
+  for (unsigned char c : cp932) {
+    if (c >= 0x80) {
+      ascii = false;
+      break;
+    }
+  }
+  if (ascii) return std::string(cp932);
+  return ConvertEncoding(cp932, "CP932", "UTF-8", "\xEF\xBF\xBD");
+}
+
+std::string FromUtf16(std::u16string_view utf16) {
+  return ConvertEncoding(
+      std::string_view(reinterpret_cast<const char*>(utf16.data()), utf16.size() * 2),
+      "UTF-16LE", "CP932", "?");
+}
+
+std::u16string ToUtf16(std::string_view cp932) {
+  const std::string bytes = ConvertEncoding(cp932, "CP932", "UTF-16LE", "\xFD\xFF");
+  std::u16string out(bytes.size() / 2, u'\0');
+  std::memcpy(out.data(), bytes.data(), out.size() * 2);
+  return out;
+}
+
+}  // namespace sorano

@@ -1,0 +1,42 @@
+#pragma once
+// Code page 932 (Shift-JIS, Windows mapping) byte text: character classes from fixed tables, and
+// conversion to and from UTF-8 and UTF-16 through iconv. For example
+//   IsLeadByte(0x82) == true;  CharLength("\x82\xa0" "a", 0) == 2;  FromUtf8("あ") == "\x82\xa0".
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace sorano {
+
+// True for 0x81-0x9F and 0xE0-0xFC: the byte starts a two-byte character.
+bool IsLeadByte(unsigned char b);
+
+// True for the one-byte half-width katakana and their signs, 0xA1-0xDF.
+bool IsHalfWidthKatakana(unsigned char b);
+
+// True for 0x01-0x20: the blanks that separate comma-text items.
+inline bool IsBlank(unsigned char b) { return b >= 0x01 && b <= 0x20; }
+
+// Byte length of the character that starts at `i` (requires i < s.size()): 2 for a lead byte
+// with a byte behind it, else 1.
+inline std::size_t CharLength(std::string_view s, std::size_t i) {
+  return (IsLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) ? 2 : 1;
+}
+
+// UTF-8 to code page 932. Characters code page 932 lacks, and malformed bytes, become "?".
+std::string FromUtf8(std::string_view utf8);
+
+// Code page 932 to UTF-8. Bytes that form no character become U+FFFD.
+std::string ToUtf8(std::string_view cp932);
+
+// UTF-16 (native order) to code page 932, and back; the same replacement rules.
+std::string FromUtf16(std::u16string_view utf16);
+std::u16string ToUtf16(std::string_view cp932);
+
+// Converts text between two iconv encodings ("UTF-16LE", "UTF-16BE", "UTF-8", "CP932").
+// Input that cannot be converted becomes `replacement`, given in the target encoding.
+std::string ConvertEncoding(std::string_view input, const char* from, const char* to,
+                            std::string_view replacement);
+
+}  // namespace sorano

@@ -1,0 +1,42 @@
+#pragma once
+// The failures that the exception report shows: each carries a message (code page 932 text)
+// and the kind name the report prints in its parentheses.
+
+#include <exception>
+#include <string>
+
+namespace sorano {
+
+// Base of every failure the handlers catch and report. Message() is code page 932 text.
+class Error : public std::exception {
+ public:
+  Error(std::string kindName, std::string message)
+      : KindName_(std::move(kindName)), Message_(std::move(message)) {}
+  const std::string& KindName() const { return KindName_; }
+  const std::string& Message() const { return Message_; }
+  const char* what() const noexcept override { return Message_.c_str(); }
+
+ private:
+  std::string KindName_;
+  std::string Message_;
+};
+
+// A file could not be opened or read. `path` is a native (UTF-8) path; `err` an errno value.
+class FileOpenError : public Error {
+ public:
+  FileOpenError(const std::string& path, int err);
+};
+
+// A file could not be created or written.
+class FileCreateError : public Error {
+ public:
+  FileCreateError(const std::string& path, int err);
+};
+
+// A string list was asked for an index outside 0..Count-1.
+class StringListError : public Error {
+ public:
+  explicit StringListError(long long index);
+};
+
+}  // namespace sorano

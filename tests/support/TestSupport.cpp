@@ -1,0 +1,85 @@
+#include "support/TestSupport.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+#include <cctype>
+
+#include "stringlist/Cp932.h"
+
+extern char** environ;
+
+namespace sorano::test {
+
+std::string Sj(std::string_view utf8) { return FromUtf8(utf8); }
+std::string Show(std::string_view cp932) { return ToUtf8(cp932); }
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "sorano-test-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  Path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::permissions(Path_, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ec);
+  std::filesystem::remove_all(Path_, ec);
+}
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void WriteBytes(const std::string& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string MakeAppDir(const TempDir& root) {
+  const std::string app = root / "app";
+  std::filesystem::create_directories(app + "/data");
+  std::filesystem::create_directories(app + "/help");
+  return app;
+}
+
+std::string KenAllZip() {
+  const char* env = std::getenv("SORANO_KEN_ALL_ZIP");
+  std::string path = (env != nullptr && *env != '\0') ? env : SORANO_KEN_ALL_ZIP;
+  return std::filesystem::exists(path) ? path : std::string();
+}
+
+bool UnpackKenAll(const std::string& zip, const std::string& folder) {
+  std::vector<std::string> args = {"unzip", "-o", "-q", zip, "-d", folder};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid;
+  if (posix_spawnp(&pid, "unzip", nullptr, nullptr, argv.data(), environ) != 0) return false;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return false;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+  // The archive may spell the name in either case.
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    std::string name = entry.path().filename().string();
+    for (auto& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (name == "KEN_ALL.CSV" && entry.path().filename() != "KEN_ALL.CSV") {
+      std::filesystem::rename(entry.path(), std::filesystem::path(folder) / "KEN_ALL.CSV");
+    }
+  }
+  return std::filesystem::exists(std::filesystem::path(folder) / "KEN_ALL.CSV");
+}
+
+std::string SampleKenAllPath() { return std::string(SORANO_SOURCE_DIR) + "/data/sample/KEN_ALL.CSV"; }
+
+}  // namespace sorano::test

@@ -1,0 +1,48 @@
+#pragma once
+// Helpers the tests share: code page 932 literals, temporary folders, and the real postal file.
+
+#include <string>
+#include <string_view>
+
+namespace sorano::test {
+
+// A UTF-8 source literal as code page 932 bytes.
+std::string Sj(std::string_view utf8);
+
+// Code page 932 bytes shown as UTF-8, for readable failure messages.
+std::string Show(std::string_view cp932);
+
+// A fresh folder below the system's temporary folder, removed with everything in it when the
+// object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& Path() const { return Path_; }
+  // Path() + "/" + name.
+  std::string operator/(std::string_view name) const { return Path_ + "/" + std::string(name); }
+
+ private:
+  std::string Path_;
+};
+
+// Reads and writes whole files as bytes.
+std::string ReadBytes(const std::string& path);
+void WriteBytes(const std::string& path, std::string_view bytes);
+
+// Makes an AppDir below `root` with data/ (and help/), and returns its path.
+std::string MakeAppDir(const TempDir& root);
+
+// The real KEN_ALL.CSV zip (environment SORANO_KEN_ALL_ZIP, else the build's setting); empty
+// when it is absent.
+std::string KenAllZip();
+
+// Unpacks KEN_ALL.CSV from the zip into `folder` (with the unzip program); true on success.
+bool UnpackKenAll(const std::string& zip, const std::string& folder);
+
+// The bundled sample in KEN_ALL format.
+std::string SampleKenAllPath();
+
+}  // namespace sorano::test
