@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "PostalFixture.h"
+#include "stringlist/Cp932.h"
+
+namespace sorano {
+namespace {
+
+using test::KenAllLine;
+using test::PostalFixture;
+using test::ReadBytes;
+using test::Show;
+using test::Sj;
+
+std::vector<std::string> IndexOf(const CheckProgram& engine) {
+  std::vector<std::string> out;
+  for (const auto& entry : engine.PrefectureIndex().Lines()) out.push_back(Show(entry));
+  return out;
+}
+
+TEST(BuildTest, SplitsIntoOneFilePerPrefectureWithRanges) {
+  PostalFixture f({
+      KenAllLine("1000005", "東京都", "千代田区", "丸の内（次のビルを除く）"),
+      KenAllLine("1000001", "東京都", "千代田区", "千代田"),
+      KenAllLine("2080001", "東京都", "武蔵村山市", "中藤"),
+      KenAllLine("0100001", "秋田県", "秋田市", "中通"),
+      KenAllLine("9000001", "沖縄県", "那覇市", "一条通（室町通西入、室町通東入）"),
+  });
+  EXPECT_TRUE(f.Messages().Boxes.empty());
+  EXPECT_FALSE(f.Engine().BuildFailed());
+  // The first record of a group counts in its own range and not in the one before.
+  EXPECT_EQ(IndexOf(f.Engine()), (std::vector<std::string>{"1000001,2080001,東京都",
+                                                           "0100001,0100001,秋田県",
+                                                           "9000001,9000001,沖縄県"}));
+  EXPECT_EQ(Show(ReadBytes(f.WorkFile("東京都"))),
+            "1000005,千代田区,丸の内（次のビルを除く）\r\n1000001,千代田区,千代田\r\n"
+            "2080001,武蔵村山市,中藤\r\n");
+  EXPECT_EQ(Show(ReadBytes(f.WorkFile("沖縄県"))),
+            "9000001,那覇市,一条通（室町通西入、室町通東入）\r\n");
+}
+
+TEST(BuildTest, AnEmptyFileGivesOneEmptyPrefecture) {
+  PostalFixture f({});
+  EXPECT_FALSE(f.Engine().BuildFailed());
+  EXPECT_EQ(IndexOf(f.Engine()), std::vector<std::string>{",,"});
+  EXPECT_EQ(ReadBytes(f.AppDir() + "/work/.dat"), "");
+  EXPECT_EQ(f.Diagnose("1000001", "x"), "？,住所変換エラー！");
+  EXPECT_TRUE(f.Messages().Boxes.empty());
+}
+
+TEST(BuildTest, ARepeatedPrefectureGroupKeepsAllItsRecords) {
+  PostalFixture f({
+      KenAllLine("1000001", "東京都", "千代田区", "千代田"),
+      KenAllLine("2310023", "神奈川県", "横浜市中区", "山下町"),
+      KenAllLine("1500001", "東京都", "渋谷区", "神宮前"),
+      KenAllLine("0900001", "東京都", "離島村", "北"),
+  });
+  EXPECT_EQ(IndexOf(f.Engine()), (std::vector<std::string>{"0900001,1500001,東京都",
+                                                           "2310023,2310023,神奈川県"}));
+  EXPECT_EQ(Show(ReadBytes(f.WorkFile("東京都"))),
+            "1000001,千代田区,千代田\r\n1500001,渋谷区,神宮前\r\n0900001,離島村,北\r\n");
+  EXPECT_EQ(Show(f.Engine().ConvertPostalCode("1000001", nullptr)), "東京都千代田区千代田");
+  EXPECT_EQ(Show(f.Engine().ConvertPostalCode("1500001", nullptr)), "東京都渋谷区神宮前");
+  EXPECT_EQ(f.Engine().CandidateCount(), 1);
+}
+
+TEST(BuildTest, FailuresAreReportedAndEndTheProgram) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    bool removeKenAll;
+    const char* kind;
+    const char* index;
+  };
+  const std::string good = KenAllLine("1000001", "東京都", "千代田区", "千代田");
+  const Case cases[] = {
+      {"missing KEN_ALL.CSV", {}, true, "EFOpenError", ",,"},
+      {"a line of fewer than nine fields", {good, Sj("1,2,3,4,5,6,7,8")}, false,
+       "EStringListError", "1000001,1000001,東京都"},
+      {"a prefecture named ..", {KenAllLine("1000001", "..", "a", "b")}, false, "EFCreateError",
+       "1000001,1000001,.."},
+      {"a prefecture holding /", {KenAllLine("1000001", "x/y", "a", "b")}, false,
+       "EFCreateError", "1000001,1000001,x/y"},
+      {"a prefecture holding \\", {KenAllLine("1000001", "x\\y", "a", "b")}, false,
+       "EFCreateError", "1000001,1000001,x\\y"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir root;
+    const std::string app = test::MakeAppDir(root);
+    if (!c.removeKenAll) {
+      std::string text;
+      for (const auto& l : c.lines) text += l + "\r\n";
+      test::WriteBytes(app + "/data/KEN_ALL.CSV", text);
+    }
+    RecordingMessageBox messages;
+    int terminate = 0;
+    {
+      CheckProgram engine(app, {&messages, {}, [&] { ++terminate; }});
+      EXPECT_TRUE(engine.BuildFailed());
+      EXPECT_EQ(IndexOf(engine), std::vector<std::string>{c.index});
+      ASSERT_EQ(messages.Boxes.size(), 1u);
+      const auto& box = messages.Boxes[0];
+      EXPECT_EQ(Show(box.Caption), "例外 - Sorano");
+      EXPECT_EQ(box.Style, MessageStyle::IconError);
+      EXPECT_EQ(box.Owner, nullptr);
+      EXPECT_NE(Show(box.Text).find(std::string("\n\n例外（") + c.kind +
+                                    "）が発生したため、アプリケーションを終了します！"),
+                std::string::npos)
+          << Show(box.Text);
+      EXPECT_EQ(terminate, 1);
+    }
+    // Nothing was written beside the AppDir, and the work folder went with the engine.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root.Path()), {}), 1);
+    EXPECT_FALSE(std::filesystem::exists(app + "/work"));
+  }
+}
+
+TEST(BuildTest, ABackslashAsSecondByteIsAnOrdinaryName) {
+  PostalFixture f({KenAllLine("1000001", "表県", "市", "町")});
+  EXPECT_FALSE(f.Engine().BuildFailed());
+  EXPECT_TRUE(std::filesystem::exists(f.WorkFile("表県")));
+}
+
+TEST(BuildTest, AnUnwritableWorkFolderFailsTheBuild) {
+  test::TempDir root;
+  const std::string app = test::MakeAppDir(root);
+  test::WriteBytes(app + "/data/KEN_ALL.CSV", KenAllLine("1000001", "東京都", "a", "b") + "\r\n");
+  test::WriteBytes(app + "/work", "a file where the folder should be");
+  RecordingMessageBox messages;
+  CheckProgram engine(app, {&messages, {}, {}});
+  EXPECT_TRUE(engine.BuildFailed());
+  ASSERT_EQ(messages.Boxes.size(), 1u);
+  EXPECT_NE(Show(messages.Boxes[0].Text).find("EFCreateError"), std::string::npos);
+}
+
+TEST(BuildTest, TeardownDeletesTheWorkFolderWithForeignFiles) {
+  PostalFixture f({KenAllLine("1000001", "東京都", "千代田区", "千代田")});
+  const std::string work = f.AppDir() + "/work";
+  std::filesystem::create_directories(work + "/extra/deeper");
+  test::WriteBytes(work + "/extra/deeper/note.txt", "x");
+  test::TempDir outside;
+  test::WriteBytes(outside / "keep.txt", "keep");
+  std::filesystem::create_symlink(outside.Path(), work + "/link");
+  f.DestroyEngine();
+  EXPECT_FALSE(std::filesystem::exists(work));
+  EXPECT_EQ(ReadBytes(outside / "keep.txt"), "keep");
+}
+
+TEST(BuildTest, InMemoryWritesNoWorkFolder) {
+  CheckProgramOptions options;
+  options.InMemory = true;
+  PostalFixture f(test::SmallKenAll(), options);
+  EXPECT_FALSE(std::filesystem::exists(f.AppDir() + "/work"));
+  EXPECT_EQ(f.Diagnose("1000001", "東京都千代田区千代田"), "東京都千代田区千代田,ＯＫ！");
+}
+
+TEST(BuildTest, AKenAllWithByteOrderMarkIsDecoded) {
+  test::TempDir root;
+  const std::string app = test::MakeAppDir(root);
+  test::WriteBytes(app + "/data/KEN_ALL.CSV",
+                   "\xEF\xBB\xBF" + ToUtf8(KenAllLine("1000001", "東京都", "千代田区", "千代田")));
+  RecordingMessageBox messages;
+  CheckProgram engine(app, {&messages, {}, {}});
+  EXPECT_EQ(Show(engine.ConvertPostalCode("1000001", nullptr)), "東京都千代田区千代田");
+}
+
+}  // namespace
+}  // namespace sorano
