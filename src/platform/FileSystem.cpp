@@ -8,9 +8,16 @@
 
 namespace sorano {
 
-std::optional<FileIdentity> IdentifyFile(const std::string& path) {
+std::optional<FileIdentity> IdentifyFile(const std::string& path, bool* plain) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  if (plain == nullptr) {
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  } else {
+    if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+    *plain = S_ISREG(st.st_mode);
+    if (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) != 0) return std::nullopt;
+  }
+  if (!S_ISREG(st.st_mode)) return std::nullopt;
   FileIdentity id;
   id.Device = st.st_dev;
   id.Inode = st.st_ino;

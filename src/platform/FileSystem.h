@@ -18,7 +18,8 @@ struct FileIdentity {
 };
 
 // The identity of the regular file (or link to one) at `path`; nullopt when there is none.
-std::optional<FileIdentity> IdentifyFile(const std::string& path);
+// `plain`, when given, tells whether `path` itself is a regular file, not a symbolic link.
+std::optional<FileIdentity> IdentifyFile(const std::string& path, bool* plain = nullptr);
 
 // Deletes `path` and, for a folder, everything in it, without asking and without following
 // links (a link is removed, not its target). Returns false when something could not be removed.

@@ -20,7 +20,8 @@ bool NextLine(std::string_view text, std::size_t& pos, std::string_view& line) {
   while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
   line = text.substr(pos, end - pos);
   pos = end;
-  if (pos < text.size()) pos += (text[pos] == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n') ? 2 : 1;
+  if (pos < text.size())
+    pos += (text[pos] == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n') ? 2 : 1;
   return true;
 }
 
@@ -40,7 +41,8 @@ bool StartsWithByteOrderMark(std::string_view s) {
 // A prefecture name must not lead a file name out of WorkDir. "/" and NUL are never the second
 // byte of a character; "\\" is, so it counts only as a character of its own.
 bool IsSafePrefectureName(std::string_view name) {
-  if (name == "." || name == ".." || name.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos) {
+  if (name == "." || name == ".." ||
+      name.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos) {
     return false;
   }
   for (std::size_t i = 0; i < name.size(); i += CharLength(name, i)) {
@@ -62,7 +64,8 @@ CheckProgram::CheckProgram(std::string appDir, CheckProgramHost host, CheckProgr
     : AppDir_(std::move(appDir)),
       WorkDir_(AppDir_ + "/work"),
       Host_(std::move(host)),
-      Options_(std::move(options)) {
+      Options_(std::move(options)),
+      SetupPath_(SetupPath(AppDir_)) {
   const std::string kenAll =
       Options_.KenAllPath.empty() ? AppDir_ + "/data/KEN_ALL.CSV" : Options_.KenAllPath;
   Build(kenAll);
@@ -84,10 +87,19 @@ void CheckProgram::AddIndexEntry(const std::string& min, const std::string& max,
     // A prefecture seen again widens its one entry, so no code is found twice.
     if (!min.empty() && (e.Min.empty() || min < e.Min)) e.Min = min;
     if (!max.empty() && (e.Max.empty() || max > e.Max)) e.Max = max;
+    e.MinKey = PrefectureRecords::KeyOf(e.Min);
+    e.MaxKey = PrefectureRecords::KeyOf(e.Max);
     PrefectureIndex_.Strings(static_cast<int>(k)) = e.Min + "," + e.Max + "," + e.Prefecture;
     return;
   }
-  Entries_.push_back({min, max, prefecture, nullptr, {}});
+  IndexEntry entry;
+  entry.Min = min;
+  entry.Max = max;
+  entry.Prefecture = prefecture;
+  entry.Path = PrefectureFilePath(prefecture);
+  entry.MinKey = PrefectureRecords::KeyOf(min);
+  entry.MaxKey = PrefectureRecords::KeyOf(max);
+  Entries_.push_back(std::move(entry));
   PrefectureIndex_.Add(min + "," + max + "," + prefecture);
 }
 
@@ -138,9 +150,14 @@ void CheckProgram::Build(const std::string& kenAllPath) {
         if (min > code) min = code;
         if (max < code) max = code;
       }
-      pending.FileText.append(code).append(",").append(fields[7]).append(",").append(fields[8]).append("\r\n");
-      pending.Plain = pending.Plain && IsPlainField(code) && IsPlainField(fields[7]) &&
-                      IsPlainField(fields[8]);
+      pending.FileText.append(code)
+          .append(",")
+          .append(fields[7])
+          .append(",")
+          .append(fields[8])
+          .append("\r\n");
+      pending.Plain =
+          pending.Plain && IsPlainField(code) && IsPlainField(fields[7]) && IsPlainField(fields[8]);
       if (currentGroup == nullptr || fields[6] != currentGroupName) {
         currentGroup = &groups[fields[6]];
         currentGroupName = fields[6];
@@ -172,20 +189,48 @@ void CheckProgram::Build(const std::string& kenAllPath) {
       }
     }
     if (!Options_.InMemory) {
-      const auto identity = IdentifyFile(PrefectureFilePath(entry.Prefecture));
+      const auto identity = IdentifyFile(entry.Path);
       if (!identity) continue;
       entry.Identity = *identity;
     }
     entry.Records = std::move(records);
   }
+  if (!Options_.InMemory && Options_.WatchForChanges) {
+    Watch_ = std::make_unique<ChangeWatch>(std::vector<std::string>{WorkDir_, AppDir_ + "/data"});
+    const std::uint64_t generation = Watch_->Generation();
+    for (IndexEntry& entry : Entries_) {
+      // What was written may have changed before the watch began: check it once more.
+      bool plain = false;
+      const bool watched = Watch_->WatchFile(entry.Path);
+      const auto identity = IdentifyFile(entry.Path, &plain);
+      if (!identity || *identity != entry.Identity) entry.Records.reset();
+      entry.Watched = watched && plain;
+      entry.CheckedIn = generation;
+    }
+  }
 }
 
-const PrefectureRecords& CheckProgram::RecordsOf(IndexEntry& entry) {
+std::uint64_t CheckProgram::ChangeGeneration() {
+  // Without a watch every use is a new generation, so every cached file is checked.
+  static constexpr std::uint64_t unwatched = 0;
+  return Watch_ ? Watch_->Generation() : unwatched;
+}
+
+const PrefectureRecords& CheckProgram::RecordsOf(IndexEntry& entry, std::uint64_t generation) {
   static const PrefectureRecords empty;
   if (Options_.InMemory) return entry.Records ? *entry.Records : empty;
-  const std::string path = PrefectureFilePath(entry.Prefecture);
-  const auto identity = IdentifyFile(path);
-  if (identity && entry.Records && *identity == entry.Identity) return *entry.Records;
+  if (entry.Records && entry.Watched && generation != 0 && entry.CheckedIn == generation) {
+    return *entry.Records;
+  }
+  const std::string& path = entry.Path;
+  const bool watched = Watch_ && Watch_->WatchFile(path);
+  bool plain = false;
+  const auto identity = IdentifyFile(path, &plain);
+  if (identity && entry.Records && *identity == entry.Identity) {
+    entry.CheckedIn = generation;
+    entry.Watched = watched && plain;
+    return *entry.Records;
+  }
   // Changed, replaced or missing: read it as if for the first time.
   entry.Records.reset();
   const std::string bytes = ReadWholeFile(path);
@@ -195,6 +240,8 @@ const PrefectureRecords& CheckProgram::RecordsOf(IndexEntry& entry) {
   entry.Records = records;
   // Without an identity the next lookup reads the file again.
   entry.Identity = identity ? *identity : FileIdentity{};
+  entry.Watched = identity.has_value() && watched && plain;
+  entry.CheckedIn = generation;
   return *records;
 }
 
@@ -207,16 +254,18 @@ void CheckProgram::SetCandidate(std::vector<std::string>& list, int k, std::stri
   }
 }
 
-bool CheckProgram::Lookup(const std::string& code, std::string& converted) {
+bool CheckProgram::Lookup(const std::string& code, std::string& converted,
+                          std::uint64_t generation) {
   static const std::string separator = FromUtf8("／");
   CandidateCount_ = 0;
   converted.clear();
+  const std::uint64_t key = PrefectureRecords::KeyOf(code);
   for (IndexEntry& entry : Entries_) {
-    if (code < entry.Min || code > entry.Max) continue;
-    const PrefectureRecords& records = RecordsOf(entry);
-    auto [first, last] = records.Find(code);
-    for (const std::uint32_t* it = first; it != last; ++it) {
-      const PrefectureRecords::Record& r = records.At(*it);
+    // Keys order as the codes do; only equal keys need the whole texts.
+    if (key < entry.MinKey || (key == entry.MinKey && code < entry.Min)) continue;
+    if (key > entry.MaxKey || (key == entry.MaxKey && code > entry.Max)) continue;
+    const PrefectureRecords& records = RecordsOf(entry, generation);
+    records.ForEachWithCode(code, [&](const PrefectureRecords::Record& r) {
       if (CandidateCount_ > 0) converted += separator;
       converted += entry.Prefecture;
       converted += records.Text(r.City, r.CityLength);
@@ -225,7 +274,7 @@ bool CheckProgram::Lookup(const std::string& code, std::string& converted) {
       SetCandidate(CandidateCities_, CandidateCount_, records.Text(r.City, r.CityLength));
       SetCandidate(CandidateTowns_, CandidateCount_, records.Text(r.Town, r.TownLength));
       ++CandidateCount_;
-    }
+    });
   }
   if (CandidateCount_ == 0) converted.clear();
   return CandidateCount_ > 0;
@@ -234,7 +283,7 @@ bool CheckProgram::Lookup(const std::string& code, std::string& converted) {
 std::string CheckProgram::ConvertPostalCode(const std::string& code, WindowHandle owner) {
   std::string converted;
   try {
-    Lookup(code, converted);
+    Lookup(code, converted, ChangeGeneration());
   } catch (const Error& e) {
     ShowExceptionReport(*Host_.Messages, e.Message(), e.KindName(), owner);
     return ExceptionResult();
@@ -242,11 +291,20 @@ std::string CheckProgram::ConvertPostalCode(const std::string& code, WindowHandl
   return converted;
 }
 
-MatchMode CheckProgram::CurrentMatchMode() {
+MatchMode CheckProgram::CurrentMatchMode(std::uint64_t generation) {
   if (Options_.FixedMatchMode) return *Options_.FixedMatchMode;
-  const std::string path = SetupPath(AppDir_);
-  const auto before = IdentifyFile(path);
-  if (before && SetupIdentity_ && *before == *SetupIdentity_) return SetupMode_;
+  if (SetupIdentity_ && SetupWatched_ && generation != 0 && SetupCheckedIn_ == generation) {
+    return SetupMode_;
+  }
+  const std::string& path = SetupPath_;
+  const bool watched = Watch_ && Watch_->WatchFile(path);
+  bool plain = false;
+  const auto before = IdentifyFile(path, &plain);
+  if (before && SetupIdentity_ && *before == *SetupIdentity_) {
+    SetupCheckedIn_ = generation;
+    SetupWatched_ = watched && plain;
+    return SetupMode_;
+  }
   SetupIdentity_.reset();
   const MatchMode mode = LoadMatchMode(AppDir_, SetupLines_);
   const auto after = IdentifyFile(path);
@@ -254,6 +312,8 @@ MatchMode CheckProgram::CurrentMatchMode() {
   if (before && after && *before == *after) {
     SetupIdentity_ = after;
     SetupMode_ = mode;
+    SetupCheckedIn_ = generation;
+    SetupWatched_ = watched && plain;
   }
   return mode;
 }
@@ -283,7 +343,8 @@ MatchState CheckProgram::MatchFullWidth(std::string_view full, MatchState state,
   }
   std::string& town = CandidateTowns_[index];
   if (town == UnidentifiableTownMarker()) return TownUnidentifiable;
-  town = TownStem(town);
+  const auto [offset, length] = TownStemRange(town);
+  town.erase(offset + length).erase(0, offset);
   return FindCharacters(full, town, start) != std::string_view::npos ? TownMatched : CityMatched;
 }
 
@@ -294,8 +355,9 @@ std::string CheckProgram::DiagnoseAddress(const DiagnosisInput& record, WindowHa
   std::string converted;
   MatchMode mode;
   try {
-    if (!Lookup(code, converted)) return ConversionErrorResult();
-    mode = CurrentMatchMode();
+    const std::uint64_t generation = ChangeGeneration();
+    if (!Lookup(code, converted, generation)) return ConversionErrorResult();
+    mode = CurrentMatchMode(generation);
   } catch (const Error& e) {
     ShowExceptionReport(*Host_.Messages, e.Message(), e.KindName(), owner);
     return ExceptionResult();
@@ -303,8 +365,8 @@ std::string CheckProgram::DiagnoseAddress(const DiagnosisInput& record, WindowHa
   MatchState state = TownMatched;
   if (mode != MatchMode::MatchNone) {
     const MatchState start = mode == MatchMode::MatchAll ? NothingMatched : PrefectureMatched;
-    std::array<std::string, 4> full;
-    for (int f = 0; f < 4; ++f) full[f] = ToFullWidth(record[f + 1]);
+    std::array<std::string, 4>& full = FullWidthFields_;
+    for (int f = 0; f < 4; ++f) ToFullWidthInto(record[f + 1], full[f]);
     for (int k = 0; k < CandidateCount_; ++k) {
       state = start;
       for (int f = 0; f < 4; ++f) {

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ChangeWatch.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
 #include "postal/PrefectureRecords.h"
@@ -37,6 +38,9 @@ struct CheckProgramOptions {
   bool InMemory = false;
   // Use this mode instead of reading data/setup.dat for every diagnosis.
   std::optional<MatchMode> FixedMatchMode;
+  // Let the kernel's change notification on WorkDir and data/ stand in for checking each
+  // cached file's identity while nothing there changes (identities are checked otherwise).
+  bool WatchForChanges = true;
 };
 
 // How far one candidate has been matched; never lowered while a candidate is matched.
@@ -96,15 +100,20 @@ class CheckProgram {
  private:
   struct IndexEntry {
     std::string Min, Max, Prefecture;
+    std::string Path;                            // the prefecture file
+    std::uint64_t MinKey = 0, MaxKey = 0;        // PrefectureRecords::KeyOf(Min), (Max)
     std::shared_ptr<PrefectureRecords> Records;  // null until read
     FileIdentity Identity;                       // of the file Records were read from
+    std::uint64_t CheckedIn = 0;                 // change generation of the last check
+    bool Watched = false;                        // its changes are all notified
   };
 
   void Build(const std::string& kenAllPath);
   void AddIndexEntry(const std::string& min, const std::string& max, const std::string& prefecture);
-  const PrefectureRecords& RecordsOf(IndexEntry& entry);
-  bool Lookup(const std::string& code, std::string& converted);
-  MatchMode CurrentMatchMode();
+  const PrefectureRecords& RecordsOf(IndexEntry& entry, std::uint64_t generation);
+  bool Lookup(const std::string& code, std::string& converted, std::uint64_t generation);
+  MatchMode CurrentMatchMode(std::uint64_t generation);
+  std::uint64_t ChangeGeneration();
   MatchState MatchFullWidth(std::string_view full, MatchState state, int k);
   void SetCandidate(std::vector<std::string>& list, int k, std::string_view text);
 
@@ -119,8 +128,13 @@ class CheckProgram {
   bool BuildFailed_ = false;
 
   std::vector<IndexEntry> Entries_;
+  std::string SetupPath_;
   std::optional<FileIdentity> SetupIdentity_;
   MatchMode SetupMode_ = MatchMode::MatchAll;
+  std::uint64_t SetupCheckedIn_ = 0;
+  bool SetupWatched_ = false;
+  std::unique_ptr<ChangeWatch> Watch_;
+  std::array<std::string, 4> FullWidthFields_;  // reused by every diagnosis
 };
 
 }  // namespace sorano

@@ -49,12 +49,25 @@ void PrefectureRecords::Add(std::string_view code, std::string_view city, std::s
 }
 
 void PrefectureRecords::Finish() {
-  ByCode_.resize(Records_.size());
-  for (std::uint32_t k = 0; k < ByCode_.size(); ++k) ByCode_[k] = k;
-  std::stable_sort(ByCode_.begin(), ByCode_.end(), [this](std::uint32_t a, std::uint32_t b) {
-    return Text(Records_[a].Code, Records_[a].CodeLength) <
-           Text(Records_[b].Code, Records_[b].CodeLength);
-  });
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed(Records_.size());
+  for (std::uint32_t k = 0; k < keyed.size(); ++k) {
+    keyed[k] = {KeyOf(Text(Records_[k].Code, Records_[k].CodeLength)), k};
+  }
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  ByKey_.resize(keyed.size());
+  std::size_t size = 16;
+  while (size < keyed.size() * 2) size *= 2;
+  Slots_.assign(size, Slot{});
+  for (std::uint32_t k = 0; k < keyed.size(); ++k) {
+    ByKey_[k] = keyed[k].second;
+    if (k > 0 && keyed[k].first == keyed[k - 1].first) continue;
+    std::uint32_t count = 1;
+    while (k + count < keyed.size() && keyed[k + count].first == keyed[k].first) ++count;
+    std::size_t s = Hash(keyed[k].first) & (size - 1);
+    while (Slots_[s].Count != 0) s = (s + 1) & (size - 1);
+    Slots_[s] = {keyed[k].first, k, count};
+  }
 }
 
 void PrefectureRecords::Parse(std::string_view text) {
@@ -68,24 +81,6 @@ void PrefectureRecords::Parse(std::string_view text) {
     Add(fields[0], fields[1], fields[2]);
   }
   Finish();
-}
-
-std::pair<const std::uint32_t*, const std::uint32_t*> PrefectureRecords::Find(
-    std::string_view code) const {
-  auto range = std::equal_range(
-      ByCode_.begin(), ByCode_.end(), code,
-      [this](const auto& a, const auto& b) {
-        auto key = [this](const auto& v) -> std::string_view {
-          if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::uint32_t>) {
-            return Text(Records_[v].Code, Records_[v].CodeLength);
-          } else {
-            return v;
-          }
-        };
-        return key(a) < key(b);
-      });
-  return {ByCode_.data() + (range.first - ByCode_.begin()),
-          ByCode_.data() + (range.second - ByCode_.begin())};
 }
 
 }  // namespace sorano

@@ -30,9 +30,32 @@ class PrefectureRecords {
   // Throws StringListError when a line has fewer than three fields.
   void Parse(std::string_view text);
 
-  // Indexes (in file order) of the records whose code equals `code`, as [first, last) into
-  // ByCode() order.
-  std::pair<const std::uint32_t*, const std::uint32_t*> Find(std::string_view code) const;
+  // Calls visit(record) for every record whose code equals `code`, in file order.
+  template <typename Visit>
+  void ForEachWithCode(std::string_view code, Visit&& visit) const {
+    if (Slots_.empty()) return;
+    const std::uint64_t key = KeyOf(code);
+    for (std::size_t s = Hash(key) & (Slots_.size() - 1);; s = (s + 1) & (Slots_.size() - 1)) {
+      const Slot& slot = Slots_[s];
+      if (slot.Count == 0) return;
+      if (slot.Key != key) continue;
+      for (std::uint32_t k = slot.First; k < slot.First + slot.Count; ++k) {
+        const Record& r = Records_[ByKey_[k]];
+        if (Text(r.Code, r.CodeLength) == code) visit(r);
+      }
+      return;
+    }
+  }
+
+  // The first eight bytes of a code, zero-padded, big-endian: keys order as the codes do, and
+  // equal keys are told apart by comparing the whole code.
+  static std::uint64_t KeyOf(std::string_view code) {
+    std::uint64_t key = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+      key = (key << 8) | (i < code.size() ? static_cast<unsigned char>(code[i]) : 0u);
+    }
+    return key;
+  }
 
   std::string_view Text(std::uint32_t offset, std::uint32_t length) const {
     return std::string_view(Arena_).substr(offset, length);
@@ -41,9 +64,20 @@ class PrefectureRecords {
   std::size_t Size() const { return Records_.size(); }
 
  private:
+  // One key of the open-addressing table: where its records stand in ByKey_.
+  struct Slot {
+    std::uint64_t Key = 0;
+    std::uint32_t First = 0;
+    std::uint32_t Count = 0;  // 0: empty slot
+  };
+  static std::size_t Hash(std::uint64_t key) {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 20);
+  }
+
   std::string Arena_;
   std::vector<Record> Records_;
-  std::vector<std::uint32_t> ByCode_;  // record indexes sorted by code, file order within a code
+  std::vector<std::uint32_t> ByKey_;  // record indexes grouped by key, file order within a key
+  std::vector<Slot> Slots_;           // a power of two in size, at most half full
 };
 
 }  // namespace sorano

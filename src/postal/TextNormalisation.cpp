@@ -68,8 +68,14 @@ std::string ToHalfWidth(std::string_view input) {
 }
 
 std::string ToFullWidth(std::string_view input) {
-  const std::string_view text = BeforeNul(input);
   std::string out;
+  ToFullWidthInto(input, out);
+  return out;
+}
+
+void ToFullWidthInto(std::string_view input, std::string& out) {
+  const std::string_view text = BeforeNul(input);
+  out.clear();
   out.reserve(text.size() * 2);
   for (std::size_t i = 0; i < text.size();) {
     if (CharLength(text, i) == 2) {
@@ -95,7 +101,6 @@ std::string ToFullWidth(std::string_view input) {
     }
     ++i;
   }
-  return out;
 }
 
 std::string ReplaceKanjiNumerals(std::string_view text) {
@@ -130,16 +135,44 @@ std::string KeepDigits(std::string_view text) {
   return out;
 }
 
-std::string NormalisePostalCode(std::string_view text) {
-  return KeepDigits(ReplaceKanjiNumerals(ToHalfWidth(text)));
+std::string NormalisePostalCode(std::string_view input) {
+  // Half-width forms never start a two-byte character, so the three steps see the same
+  // character boundaries and can share one walk.
+  const std::string_view text = BeforeNul(input);
+  const auto& narrow = NarrowTable();
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    if (CharLength(text, i) == 2) {
+      const std::uint16_t code = static_cast<std::uint16_t>(
+          (static_cast<unsigned char>(text[i]) << 8) | static_cast<unsigned char>(text[i + 1]));
+      const NarrowForm form = narrow[code];
+      if (form.Second == 0 && form.First >= '0' && form.First <= '9') {
+        out.push_back(static_cast<char>(form.First));
+      } else {
+        for (int d = 0; d < 10; ++d) {
+          if (KanjiNumerals[d] == code) out.push_back(static_cast<char>('0' + d));
+        }
+      }
+      i += 2;
+    } else {
+      if (text[i] >= '0' && text[i] <= '9') out.push_back(text[i]);
+      ++i;
+    }
+  }
+  return out;
 }
 
-std::string TownStem(std::string_view town) {
+std::pair<std::size_t, std::size_t> TownStemRange(std::string_view town) {
   static constexpr std::string_view open = "\x81\x69";  // （
   std::size_t i = 0;
   while (town.substr(i, 2) == open) i += 2;
   const std::size_t end = FindCharacters(town, open, i);
-  return std::string(town.substr(i, end == std::string_view::npos ? town.size() - i : end - i));
+  return {i, end == std::string_view::npos ? town.size() - i : end - i};
+}
+
+std::string TownStem(std::string_view town) {
+  const auto [offset, length] = TownStemRange(town);
+  return std::string(town.substr(offset, length));
 }
 
 std::size_t FindCharacters(std::string_view text, std::string_view needle, std::size_t from) {

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace sorano {
 
@@ -20,17 +21,23 @@ std::string ToHalfWidth(std::string_view text);
 // stays; the result ends before the first NUL byte.
 std::string ToFullWidth(std::string_view text);
 
+// ToFullWidth into `out` (replacing its content, reusing its storage).
+void ToFullWidthInto(std::string_view text, std::string& out);
+
 // The kanji numerals 〇一二三四五六七八九 become "0".."9"; 十 and the like stay.
 std::string ReplaceKanjiNumerals(std::string_view text);
 
 // Only the ASCII digits remain.
 std::string KeepDigits(std::string_view text);
 
-// The postal-code chain: ToHalfWidth, ReplaceKanjiNumerals, KeepDigits.
+// The postal-code chain: ToHalfWidth, ReplaceKanjiNumerals, KeepDigits (in one walk).
 std::string NormalisePostalCode(std::string_view text);
 
 // The town area up to its first "（", after skipping the "（" it starts with.
 std::string TownStem(std::string_view town);
+
+// Where TownStem's result stands in `town`: its offset and length.
+std::pair<std::size_t, std::size_t> TownStemRange(std::string_view town);
 
 // Byte offset of the first occurrence of `needle` in `text` that starts at a character
 // boundary at or after `from` (itself a boundary); npos when there is none. The empty needle is

@@ -17,16 +17,22 @@ const char* const Ok = "ＯＫ！";
 const char* const Partly = "一部を除きＯＫ！";
 const char* const Unmatched = "住所アンマッチ！";
 
-class DiagnosisTest : public ::testing::Test {
+// Every case runs with the change watch standing in for identity checks, and without it.
+class DiagnosisTest : public ::testing::TestWithParam<bool> {
  protected:
-  PostalFixture F{test::SmallKenAll()};
+  static CheckProgramOptions Options() {
+    CheckProgramOptions options;
+    options.WatchForChanges = GetParam();
+    return options;
+  }
+  PostalFixture F{test::SmallKenAll(), Options()};
   void SetMode(MatchMode mode) {
     StringList lines;
     SaveMatchMode(F.AppDir(), lines, mode);
   }
 };
 
-TEST_F(DiagnosisTest, VerdictsUnderEachMode) {
+TEST_P(DiagnosisTest, VerdictsUnderEachMode) {
   struct Case {
     const char* name;
     MatchMode mode;
@@ -92,7 +98,7 @@ TEST(DiagnosisBoundaryTest, NoMatchInsideOrAcrossCharacters) {
   EXPECT_EQ(f.Diagnose("1000011", "東京都千代田区一"), std::string("東京都千代田区一,") + Ok);
 }
 
-TEST_F(DiagnosisTest, SettingsFileIsReadForEveryFoundCode) {
+TEST_P(DiagnosisTest, SettingsFileIsReadForEveryFoundCode) {
   const std::string setup = F.AppDir() + "/data/setup.dat";
   // A code that is not seven digits reads no file: not even a broken settings file.
   WriteBytes(setup, "");
@@ -122,22 +128,22 @@ TEST_F(DiagnosisTest, SettingsFileIsReadForEveryFoundCode) {
   EXPECT_NE(Show(F.Messages().Boxes.back().Text).find("（EFCreateError）"), std::string::npos);
 }
 
-TEST_F(DiagnosisTest, EachDiagnosisLetsPendingEventsRunFirst) {
+TEST_P(DiagnosisTest, EachDiagnosisLetsPendingEventsRunFirst) {
   const int before = F.PumpCalls();
   F.Diagnose("123");
   F.Diagnose("1000001", "x");
   EXPECT_EQ(F.PumpCalls(), before + 2);
 }
 
-TEST_F(DiagnosisTest, AFixedModeNeverTouchesTheSettingsFile) {
-  CheckProgramOptions options;
+TEST_P(DiagnosisTest, AFixedModeNeverTouchesTheSettingsFile) {
+  CheckProgramOptions options = Options();
   options.FixedMatchMode = MatchMode::MatchNone;
   PostalFixture f(test::SmallKenAll(), options);
   EXPECT_EQ(f.Diagnose("1000001", "x"), std::string("東京都千代田区千代田,") + Ok);
   EXPECT_FALSE(std::filesystem::exists(f.AppDir() + "/data/setup.dat"));
 }
 
-TEST_F(DiagnosisTest, MatchAddressFieldStepsThroughTheStates) {
+TEST_P(DiagnosisTest, MatchAddressFieldStepsThroughTheStates) {
   CheckProgram& e = F.Engine();
   ASSERT_EQ(Show(e.ConvertPostalCode("0600042", nullptr)), "北海道札幌市中央区大通西（１～１９丁目）");
   EXPECT_EQ(e.MatchAddressField(Sj("北海道"), NothingMatched, 0), PrefectureMatched);
@@ -146,6 +152,9 @@ TEST_F(DiagnosisTest, MatchAddressFieldStepsThroughTheStates) {
   EXPECT_EQ(Show(e.CandidateTowns()[0]), "大通西");
   EXPECT_EQ(e.MatchAddressField(Sj("札幌市"), NothingMatched, 0), NothingMatched);
 }
+
+INSTANTIATE_TEST_SUITE_P(Watch, DiagnosisTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Watched" : "Checked"; });
 
 }  // namespace
 }  // namespace sorano

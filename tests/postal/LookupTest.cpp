@@ -18,21 +18,27 @@ std::vector<std::string> Shown(const std::vector<std::string>& list, int count) 
   return out;
 }
 
-class LookupTest : public ::testing::Test {
+// Every case runs with the change watch standing in for identity checks, and without it.
+class LookupTest : public ::testing::TestWithParam<bool> {
  protected:
-  PostalFixture F{test::SmallKenAll()};
+  static CheckProgramOptions Options() {
+    CheckProgramOptions options;
+    options.WatchForChanges = GetParam();
+    return options;
+  }
+  PostalFixture F{test::SmallKenAll(), Options()};
   std::string Convert(const std::string& code) {
     return Show(F.Engine().ConvertPostalCode(code, nullptr));
   }
 };
 
-TEST_F(LookupTest, OverlappingRangesGiveTheOneRecordThatBearsTheCode) {
+TEST_P(LookupTest, OverlappingRangesGiveTheOneRecordThatBearsTheCode) {
   // 2100001 lies in the ranges of 東京都 and 神奈川県 but only in the second's file.
   EXPECT_EQ(Convert("2100001"), "神奈川県川崎市川崎区本町");
   EXPECT_EQ(F.Engine().CandidateCount(), 1);
 }
 
-TEST_F(LookupTest, EveryRecordOfACodeBecomesACandidateInFileOrder) {
+TEST_P(LookupTest, EveryRecordOfACodeBecomesACandidateInFileOrder) {
   EXPECT_EQ(Convert("6038999"), "京都府京都市北区紫野／京都府京都市北区紫竹／京都府京都市北区大宮");
   const CheckProgram& e = F.Engine();
   ASSERT_EQ(e.CandidateCount(), 3);
@@ -41,7 +47,7 @@ TEST_F(LookupTest, EveryRecordOfACodeBecomesACandidateInFileOrder) {
   EXPECT_EQ(Shown(e.CandidateTowns(), 3), (std::vector<std::string>{"紫野", "紫竹", "大宮"}));
 }
 
-TEST_F(LookupTest, SpecialTownAreaTexts) {
+TEST_P(LookupTest, SpecialTownAreaTexts) {
   EXPECT_EQ(Convert("1000999"), "東京都千代田区≪町域名の特定不可≫");
   EXPECT_EQ(Show(F.Engine().CandidateTowns()[0]), "≪町域名の特定不可≫");
   EXPECT_EQ(Convert("1000005"), "東京都千代田区丸の内");
@@ -49,7 +55,7 @@ TEST_F(LookupTest, SpecialTownAreaTexts) {
   EXPECT_EQ(Convert("0600042"), "北海道札幌市中央区大通西（１～１９丁目）");
 }
 
-TEST_F(LookupTest, ACodeFoundNowhereLeavesNoCandidates) {
+TEST_P(LookupTest, ACodeFoundNowhereLeavesNoCandidates) {
   Convert("6038999");
   EXPECT_EQ(Convert("6038998"), "");
   EXPECT_EQ(F.Engine().CandidateCount(), 0);
@@ -59,7 +65,7 @@ TEST_F(LookupTest, ACodeFoundNowhereLeavesNoCandidates) {
   EXPECT_TRUE(F.Messages().Boxes.empty());
 }
 
-TEST_F(LookupTest, AMissingPrefectureFileIsReported) {
+TEST_P(LookupTest, AMissingPrefectureFileIsReported) {
   std::filesystem::remove(F.WorkFile("神奈川県"));
   EXPECT_EQ(Convert("2310023"), "例外発生！");
   ASSERT_EQ(F.Messages().Boxes.size(), 1u);
@@ -70,7 +76,7 @@ TEST_F(LookupTest, AMissingPrefectureFileIsReported) {
   EXPECT_EQ(Convert("2100001"), "例外発生！");
 }
 
-TEST_F(LookupTest, AChangedPrefectureFileIsSeenByTheNextLookup) {
+TEST_P(LookupTest, AChangedPrefectureFileIsSeenByTheNextLookup) {
   const std::string path = F.WorkFile("神奈川県");
   EXPECT_EQ(Convert("2310023"), "神奈川県横浜市中区山下町");
   // Same size, other content, replaced under the same name.
@@ -81,12 +87,28 @@ TEST_F(LookupTest, AChangedPrefectureFileIsSeenByTheNextLookup) {
   // Rewritten in place with more lines.
   test::WriteBytes(path, Sj("2310023,横浜市中区,山下町\r\n2310023,横浜市中区,日本大通\r\n"));
   EXPECT_EQ(Convert("2310023"), "神奈川県横浜市中区山下町／神奈川県横浜市中区日本大通");
+  // Written through another link, from outside the work folder.
+  std::filesystem::create_hard_link(path, F.AppDir() + "/other-link");
+  EXPECT_EQ(Convert("2310023"), "神奈川県横浜市中区山下町／神奈川県横浜市中区日本大通");
+  test::WriteBytes(F.AppDir() + "/other-link", Sj("2310023,横浜市中区,海岸通\r\n"));
+  EXPECT_EQ(Convert("2310023"), "神奈川県横浜市中区海岸通");
+  // Replaced by a link to a file elsewhere, which then changes.
+  test::WriteBytes(F.AppDir() + "/elsewhere", Sj("2310023,横浜市中区,元町\r\n"));
+  std::filesystem::remove(path);
+  std::filesystem::create_symlink(F.AppDir() + "/elsewhere", path);
+  EXPECT_EQ(Convert("2310023"), "神奈川県横浜市中区元町");
+  test::WriteBytes(F.AppDir() + "/elsewhere", Sj("2310023,横浜市中区,山手町\r\n"));
+  EXPECT_EQ(Convert("2310023"), "神奈川県横浜市中区山手町");
+  std::filesystem::remove(path);
   // A line of too few fields is an error whenever the file is read.
   test::WriteBytes(path, Sj("2310023,横浜市中区\r\n"));
   EXPECT_EQ(Convert("2310023"), "例外発生！");
   EXPECT_EQ(Convert("2310023"), "例外発生！");
   EXPECT_EQ(F.Messages().Boxes.size(), 2u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Watch, LookupTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Watched" : "Checked"; });
 
 }  // namespace
 }  // namespace sorano

@@ -25,6 +25,8 @@ TEST(TextNormalisationTest, PostalCodeChain) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.in);
     EXPECT_EQ(NormalisePostalCode(Sj(c.in)), c.expect);
+    // The one-walk chain agrees with the three steps taken one after the other.
+    EXPECT_EQ(KeepDigits(ReplaceKanjiNumerals(ToHalfWidth(Sj(c.in)))), c.expect);
   }
   EXPECT_EQ(NormalisePostalCode(std::string("12\0" "34", 5)), "12");
 }
