@@ -139,7 +139,7 @@ void CheckProgram::Build(const std::string& kenAllPath) {
     std::size_t pos = 0;
     std::string_view line;
     for (std::size_t i = 0; NextLine(text, pos, line); ++i) {
-      SplitCommaText(line, fields);
+      SplitCommaText(line, fields, 9);
       if (fields.size() < 9) throw StringListError(fields.size() <= 6 ? 6 : fields.size());
       const std::string& code = fields[2];
       if (fields[6] != current && i != 0) flush();

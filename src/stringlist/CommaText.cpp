@@ -4,7 +4,7 @@
 
 namespace sorano {
 
-void SplitCommaText(std::string_view text, std::vector<std::string>& items) {
+void SplitCommaText(std::string_view text, std::vector<std::string>& items, std::size_t limit) {
   std::size_t used = 0;
   auto next = [&]() -> std::string& {
     if (used == items.size()) items.emplace_back();
@@ -18,7 +18,7 @@ void SplitCommaText(std::string_view text, std::vector<std::string>& items) {
     while (i < n && IsBlank(static_cast<unsigned char>(text[i]))) ++i;
   };
   skipBlanks();
-  while (i < n) {
+  while (i < n && used < limit) {
     std::string& item = next();
     if (text[i] == '"') {
       ++i;
@@ -43,7 +43,7 @@ void SplitCommaText(std::string_view text, std::vector<std::string>& items) {
     }
     skipBlanks();
     if (i < n && text[i] == ',') {
-      if (i + 1 == n) next();
+      if (i + 1 == n && used < limit) next();
       ++i;
       skipBlanks();
     }

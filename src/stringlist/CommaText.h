@@ -14,8 +14,10 @@ namespace sorano {
 // Splits `text` into items: blanks around items are skipped; an item that starts with a quote
 // runs to the next undoubled quote ("" inside is one quote; unclosed, it takes the rest); any
 // other item runs to the next comma or blank; a comma that is the text's last character adds an
-// empty item. Replaces the contents of `items` (their storage is reused).
-void SplitCommaText(std::string_view text, std::vector<std::string>& items);
+// empty item. Replaces the contents of `items` (their storage is reused). With `limit`, stops
+// after that many items: they are the same as the first items of the whole split.
+void SplitCommaText(std::string_view text, std::vector<std::string>& items,
+                    std::size_t limit = static_cast<std::size_t>(-1));
 
 // The same, returning a fresh vector.
 std::vector<std::string> SplitCommaText(std::string_view text);

@@ -38,6 +38,16 @@ TEST(CommaTextTest, SplitFollowsTheItemRules) {
   }
 }
 
+TEST(CommaTextTest, ALimitedSplitGivesTheFirstItems) {
+  Items items;
+  SplitCommaText("a,\"b,c\",d,e", items, 2);
+  EXPECT_EQ(items, (Items{"a", "b,c"}));
+  SplitCommaText("a,", items, 1);
+  EXPECT_EQ(items, Items{"a"});
+  SplitCommaText("a,", items, 2);
+  EXPECT_EQ(items, (Items{"a", ""}));
+}
+
 TEST(CommaTextTest, SplitReusesTheVectorWithoutLeftovers) {
   Items items = {"x", "y", "z", "w"};
   SplitCommaText("a,b", items);
