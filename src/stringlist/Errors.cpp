@@ -1,6 +1,8 @@
 #include "stringlist/Errors.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <string_view>
 
 #include "stringlist/Cp932.h"
 
@@ -10,23 +12,67 @@ namespace {
 // A short Japanese reason for the errno values users meet; the number for the rest.
 std::string Reason(int err) {
   switch (err) {
-    case ENOENT: return "ファイルまたはフォルダーが見つかりません";
+    case ENOENT:
+      return "ファイルまたはフォルダーが見つかりません";
     case EACCES:
-    case EPERM: return "アクセスが拒否されました";
-    case EISDIR: return "フォルダーです";
-    case ENOTDIR: return "パスの途中がフォルダーではありません";
-    case ENOSPC: return "ディスクの空き容量が足りません";
-    case EROFS: return "読み取り専用のファイルシステムです";
-    case EEXIST: return "同じ名前のファイルが既にあります";
-    case EINVAL: return "ファイル名が正しくありません";
-    case ENAMETOOLONG: return "パスが長すぎます";
-    case EIO: return "入出力エラーが発生しました";
-    default: return "エラー番号 " + std::to_string(err);
+    case EPERM:
+      return "アクセスが拒否されました";
+    case EISDIR:
+      return "フォルダーです";
+    case ENOTDIR:
+      return "パスの途中がフォルダーではありません";
+    case ENOSPC:
+      return "ディスクの空き容量が足りません";
+    case EROFS:
+      return "読み取り専用のファイルシステムです";
+    case EEXIST:
+      return "同じ名前のファイルが既にあります";
+    case EINVAL:
+      return "ファイル名が正しくありません";
+    case ENAMETOOLONG:
+      return "パスが長すぎます";
+    case EIO:
+      return "入出力エラーが発生しました";
+    default:
+      return "エラー番号 " + std::to_string(err);
   }
 }
 
+bool IsUtf8(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const unsigned char b = static_cast<unsigned char>(s[i]);
+    const std::size_t n = b < 0x80                 ? 1
+                          : b >= 0xF0 && b <= 0xF4 ? 4
+                          : b >= 0xE0              ? 3
+                          : b >= 0xC2              ? 2
+                                                   : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    for (std::size_t k = 1; k < n; ++k) {
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += n;
+  }
+  return true;
+}
+
+// A native path for a message: folders are UTF-8, but a file may be named with code page 932
+// text (a prefecture's), so each component is converted on its own.
+std::string PathForMessage(const std::string& path) {
+  std::string out;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    const std::size_t end = std::min(path.find('/', start), path.size());
+    const std::string_view part(path.data() + start, end - start);
+    out += IsUtf8(part) ? FromUtf8(part) : std::string(part);
+    if (end < path.size()) out += '/';
+    start = end + 1;
+  }
+  return out;
+}
+
 std::string FileMessage(const char* what, const std::string& path, int err) {
-  return FromUtf8(std::string("ファイル「") + path + "」を" + what + "。" + Reason(err));
+  return FromUtf8("ファイル「") + PathForMessage(path) +
+         FromUtf8(std::string("」を") + what + "。" + Reason(err));
 }
 
 }  // namespace

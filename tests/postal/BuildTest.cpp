@@ -134,7 +134,11 @@ TEST(BuildTest, AnUnwritableWorkFolderFailsTheBuild) {
   CheckProgram engine(app, {&messages, {}, {}});
   EXPECT_TRUE(engine.BuildFailed());
   ASSERT_EQ(messages.Boxes.size(), 1u);
-  EXPECT_NE(Show(messages.Boxes[0].Text).find("EFCreateError"), std::string::npos);
+  // The message names the file readably: its folder and its code page 932 name.
+  EXPECT_EQ(Show(messages.Boxes[0].Text),
+            "ファイル「" + app + "/work/東京都.dat」を作成できません。"
+            "パスの途中がフォルダーではありません\n\n例外（EFCreateError）が発生したため、"
+            "アプリケーションを終了します！");
 }
 
 TEST(BuildTest, TeardownDeletesTheWorkFolderWithForeignFiles) {
