@@ -25,7 +25,8 @@ std::string PrepareAddressBookText(std::string_view text) {
         out.append(text.substr(pos, end - pos));
         out.append("\r\n");
       }
-      pos = end < n ? end + ((text[end] == '\r' && end + 1 < n && text[end + 1] == '\n') ? 2 : 1) : n;
+      pos =
+          end < n ? end + ((text[end] == '\r' && end + 1 < n && text[end + 1] == '\n') ? 2 : 1) : n;
       continue;
     }
     pos = ReadRecord(text, pos, LineBreaks::EndRecords, scratch);

@@ -11,7 +11,11 @@ namespace {
 class RecordReader {
  public:
   RecordReader(std::string_view text, std::size_t pos, LineBreaks mode, RecordScratch& scratch)
-      : Text_(text), I_(pos), Segment_(pos), BreaksEnd_(mode == LineBreaks::EndRecords), S_(scratch) {}
+      : Text_(text),
+        I_(pos),
+        Segment_(pos),
+        BreaksEnd_(mode == LineBreaks::EndRecords),
+        S_(scratch) {}
 
   std::size_t Read() {
     S_.Joined.clear();
@@ -66,7 +70,8 @@ class RecordReader {
   // The position of the quote that opens the field at I_, after blanks; npos when none does.
   std::size_t QuoteAhead() const {
     std::size_t j = I_;
-    while (j < Text_.size() && !IsBreak(Text_[j]) && IsBlank(static_cast<unsigned char>(Text_[j]))) ++j;
+    while (j < Text_.size() && !IsBreak(Text_[j]) && IsBlank(static_cast<unsigned char>(Text_[j])))
+      ++j;
     return j < Text_.size() && Text_[j] == '"' ? j : std::string_view::npos;
   }
 
@@ -105,7 +110,8 @@ class RecordReader {
   // What follows a closing quote: blanks alone are padding, other text continues the field.
   void ReadTail(std::string& item) {
     std::size_t j = I_;
-    while (j < Text_.size() && !IsBreak(Text_[j]) && IsBlank(static_cast<unsigned char>(Text_[j]))) ++j;
+    while (j < Text_.size() && !IsBreak(Text_[j]) && IsBlank(static_cast<unsigned char>(Text_[j])))
+      ++j;
     if (j >= Text_.size() || IsBreak(Text_[j]) || Text_[j] == ',') {
       I_ = j;
       return;

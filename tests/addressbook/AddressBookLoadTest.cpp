@@ -43,7 +43,9 @@ TEST(AddressBookLoadTest, RefusesWhatCannotBeListed) {
 
 TEST(AddressBookLoadTest, DecodesByTheByteOrderMarkAndPreparesTheLines) {
   TempDir dir;
-  WriteBytes(dir / "utf8.csv", "\xEF\xBB\xBF" "氏名,〒\r\n\"山田\n太郎\",100-0001\r\n\r\n");
+  WriteBytes(dir / "utf8.csv",
+             "\xEF\xBB\xBF"
+             "氏名,〒\r\n\"山田\n太郎\",100-0001\r\n\r\n");
   WriteBytes(dir / "sjis.csv", Sj("氏名,〒\n\"山田\r\n太郎\",100-0001"));
   for (const char* file : {"utf8.csv", "sjis.csv"}) {
     SCOPED_TRACE(file);

@@ -33,8 +33,9 @@ TEST(ColumnItemsTest, NamesAndSamplesAreShownAndCutAsTheListingSays) {
        Repeat(kanji, 16)},
       {"17 characters are cut after 16 bytes", Repeat("n", 17), 1, ColumnListing::Names,
        Repeat("n", 16) + "..."},
-      {"a two-byte character straddling byte 16 is kept whole", std::string("a") + Repeat(kanji, 16), 1,
-       ColumnListing::Names, std::string("a") + Repeat(kanji, 8) + "..."},
+      {"a two-byte character straddling byte 16 is kept whole",
+       std::string("a") + Repeat(kanji, 16), 1, ColumnListing::Names,
+       std::string("a") + Repeat(kanji, 8) + "..."},
       {"half-width katakana count one byte each", Repeat(kana, 17), 1, ColumnListing::Names,
        Repeat(kana, 16) + "..."},
       {"empty sample", "", 5, ColumnListing::Samples, Sj("5列目（※空白）")},
@@ -42,8 +43,9 @@ TEST(ColumnItemsTest, NamesAndSamplesAreShownAndCutAsTheListingSays) {
        Sj("2列目（") + Repeat(kanji, 12) + Sj("）")},
       {"13 characters are cut after 12 bytes", "abcdefghijklm", 2, ColumnListing::Samples,
        Sj("2列目（abcdefghijkl...）")},
-      {"a two-byte character straddling byte 12 is kept whole", std::string("a") + Repeat(kanji, 12), 10,
-       ColumnListing::Samples, Sj("10列目（a") + Repeat(kanji, 6) + Sj("...）")},
+      {"a two-byte character straddling byte 12 is kept whole",
+       std::string("a") + Repeat(kanji, 12), 10, ColumnListing::Samples,
+       Sj("10列目（a") + Repeat(kanji, 6) + Sj("...）")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -27,12 +27,11 @@ const std::vector<ReadCase>& ReadCases() {
       {"a line of spaces is one field", "   ", {"   "}},
       {"an empty quoted field stays empty", "a,\"\",b,c", {"a", "", "b", "c"}},
       {"an empty quoted field does not swallow what follows", "\"\",x y,z", {"", "x y", "z"}},
-      {"escaped quotes inside a quoted field", "\"say \"\"hi\"\" now\",x",
-       {"say \"hi\" now", "x"}},
-      {"a quoted field that begins with an escaped quote", "\"\"\"x\"\" y\",z",
-       {"\"x\" y", "z"}},
+      {"escaped quotes inside a quoted field", "\"say \"\"hi\"\" now\",x", {"say \"hi\" now", "x"}},
+      {"a quoted field that begins with an escaped quote", "\"\"\"x\"\" y\",z", {"\"x\" y", "z"}},
       {"a quoted field of one escaped quote", "\"\"\"\"\"\",a b", {"\"\"", "a b"}},
-      {"sentinel texts are plain text", "(c)_Sorano_2009_S x,(c)_Sorano_2009_Q \"\"",
+      {"sentinel texts are plain text",
+       "(c)_Sorano_2009_S x,(c)_Sorano_2009_Q \"\"",
        {"(c)_Sorano_2009_S x", "(c)_Sorano_2009_Q \"\""}},
       {"a quote inside an unquoted field is a character", "a\"b c,d", {"a\"b c", "d"}},
       {"blanks before an opening quote are padding", "a, \t\"b c\" ,d", {"a", "b c", "d"}},
@@ -60,8 +59,8 @@ TEST(LineNormaliserTest, SplittingTheRewrittenLineGivesTheFieldsOfTheOriginal) {
   std::vector<std::string> lines;
   for (const ReadCase& c : ReadCases()) lines.push_back(c.in);
   // Lines built from every troublesome piece in turn, so pieces also meet each other.
-  const std::vector<std::string> pieces = {"\"\"", " ", "\"", "\"\"\"", "\t", ",", "a",
-                                           "(c)_Sorano_2009_Q", "\"a b\"", " \"x\" "};
+  const std::vector<std::string> pieces = {
+      "\"\"", " ", "\"", "\"\"\"", "\t", ",", "a", "(c)_Sorano_2009_Q", "\"a b\"", " \"x\" "};
   for (const auto& p : pieces) {
     for (const auto& q : pieces) {
       for (const auto& r : pieces) lines.push_back(p + q + r);
@@ -85,8 +84,8 @@ TEST(LineNormaliserTest, RewritesOnlyWhatTheSplitWouldReadWrong) {
       {"no space and no quote: unchanged", "a,b,\t,c", "a,b,\t,c"},
       {"quoted fields without spaces: unchanged", "\"a,b\",\"c\"", "\"a,b\",\"c\""},
       {"an empty quoted field: unchanged", "a,\"\",b", "a,\"\",b"},
-      {"a quoted field with a space and escaped quotes: unchanged",
-       "\"x \"\"y\"\" z\",w", "\"x \"\"y\"\" z\",w"},
+      {"a quoted field with a space and escaped quotes: unchanged", "\"x \"\"y\"\" z\",w",
+       "\"x \"\"y\"\" z\",w"},
       {"a field with a space is quoted", Sj("山田 太郎,東京都"), Sj("\"山田 太郎\",東京都")},
       {"leading and trailing spaces are kept", " a , b ", "\" a \",\" b \""},
       {"a line of spaces", "   ", "\"   \""},
