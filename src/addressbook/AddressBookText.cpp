@@ -1,8 +1,22 @@
 #include "addressbook/AddressBookText.h"
 
+#include <array>
+
 #include "addressbook/BookRecords.h"
 
 namespace sorano {
+namespace {
+
+// The bytes that end a line or may make the field reader's work necessary.
+constexpr std::array<bool, 256> MakeStops() {
+  std::array<bool, 256> stops{};
+  stops['\r'] = stops['\n'] = stops['"'] = stops[' '] = true;
+  return stops;
+}
+
+constexpr std::array<bool, 256> Stops = MakeStops();
+
+}  // namespace
 
 std::string PrepareAddressBookText(std::string_view text) {
   std::string out;
@@ -11,22 +25,16 @@ std::string PrepareAddressBookText(std::string_view text) {
   const std::size_t n = text.size();
   std::size_t pos = 0;
   while (pos < n) {
-    // Most lines hold neither a quote nor a space: they are kept as they are without reading
-    // their fields.
+    // A line without a quote and a space is kept as it is, without reading its fields.
     std::size_t end = pos;
-    bool plain = true;
-    for (; end < n; ++end) {
-      const char c = text[end];
-      if (c == '\r' || c == '\n') break;
-      if (c == '"' || c == ' ') plain = false;
-    }
-    if (plain) {
+    while (end < n && !Stops[static_cast<unsigned char>(text[end])]) ++end;
+    if (end == n || text[end] == '\r' || text[end] == '\n') {
       if (end > pos) {
         out.append(text.substr(pos, end - pos));
         out.append("\r\n");
       }
-      pos =
-          end < n ? end + ((text[end] == '\r' && end + 1 < n && text[end + 1] == '\n') ? 2 : 1) : n;
+      if (end < n && text[end] == '\r' && end + 1 < n && text[end + 1] == '\n') ++end;
+      pos = end + 1;
       continue;
     }
     pos = ReadRecord(text, pos, LineBreaks::EndRecords, scratch);

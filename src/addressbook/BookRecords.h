@@ -31,8 +31,8 @@ struct RecordScratch {
   std::vector<std::string> Fields;
   // The record's text with the line breaks inside quotes removed.
   std::string Joined;
-  // Working space of AppendNormalised.
-  std::vector<std::string> Split;
+  // True when the comma-text split of Joined gives other items than Fields.
+  bool SplitDiffers = false;
 };
 
 // Reads the record that starts at `pos` of `text` into scratch.Fields and scratch.Joined, and
@@ -43,6 +43,6 @@ std::size_t ReadRecord(std::string_view text, std::size_t pos, LineBreaks mode,
 
 // Appends the record last read, written so that its comma-text split gives exactly its Fields:
 // Joined unchanged when its split already does, else the fields joined by the comma-text rules.
-void AppendNormalised(RecordScratch& scratch, std::string& out);
+void AppendNormalised(const RecordScratch& scratch, std::string& out);
 
 }  // namespace sorano

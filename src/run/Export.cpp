@@ -32,6 +32,30 @@ const std::array<std::string, 9>& ColumnHeaders() {
   return headers;
 }
 
+namespace {
+
+// True when `line` holds no quote and no blank and exactly nine fields; then `verdict` is the
+// last of them.
+bool IsPlainResultLine(std::string_view line, std::string_view& verdict) {
+  int commas = 0;
+  std::size_t last = 0;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(line[i]);
+    if (c > ',') continue;
+    if (c == ',') {
+      ++commas;
+      last = i;
+    } else if (c == '"' || IsBlank(c)) {
+      return false;
+    }
+  }
+  if (commas != 8) return false;
+  verdict = line.substr(last + 1);
+  return true;
+}
+
+}  // namespace
+
 bool ExportKeeps(ExportFilter filter, std::string_view verdict) {
   const bool error = verdict == VerdictConversionError();
   const bool unmatched = verdict == VerdictUnmatched();
@@ -59,7 +83,8 @@ bool ExportKeeps(ExportFilter filter, std::string_view verdict) {
 
 std::string ExportText(const ResultList& results, ExportFilter filter) {
   std::string text;
-  text.reserve(results.Text().size() + 128);
+  // An export line is never longer than its result line.
+  text.reserve(results.Text().size() + 256);
   const auto& headers = ColumnHeaders();
   for (std::size_t c = 0; c < headers.size(); ++c) {
     if (c > 0) text.push_back(',');
@@ -68,10 +93,17 @@ std::string ExportText(const ResultList& results, ExportFilter filter) {
   text += "\r\n";
   std::vector<std::string> items;
   for (int r = 1; r < results.Count(); ++r) {
-    SplitCommaText(results.Line(r), items);
-    const std::string_view verdict = items.size() > 8 ? std::string_view(items[8]) : "";
-    if (!ExportKeeps(filter, verdict)) continue;
-    AppendExportLine(text, items);
+    const std::string_view line = results.Line(r);
+    // Most lines hold no quote and no blank: they split at their commas alone, and FormatExportLine
+    // would give them back unchanged.
+    if (std::string_view verdict; IsPlainResultLine(line, verdict)) {
+      if (!ExportKeeps(filter, verdict)) continue;
+      text += line;
+    } else {
+      SplitCommaText(line, items);
+      if (!ExportKeeps(filter, items.size() > 8 ? std::string_view(items[8]) : "")) continue;
+      AppendExportLine(text, items);
+    }
     text += "\r\n";
   }
   return text;

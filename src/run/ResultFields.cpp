@@ -1,30 +1,12 @@
 #include "run/ResultFields.h"
 
+#include "addressbook/CommaItems.h"
 #include "stringlist/CommaText.h"
-#include "stringlist/Cp932.h"
 
 namespace sorano {
-namespace {
-
-void AppendQuoted(std::string& out, std::string_view field) {
-  out.push_back('"');
-  for (char c : field) {
-    if (c == '"') out.push_back('"');
-    out.push_back(c);
-  }
-  out.push_back('"');
-}
-
-}  // namespace
 
 void AppendResultField(std::string& out, std::string_view field) {
-  for (unsigned char c : field) {
-    if (c == '"' || c == ',' || IsBlank(c)) {
-      AppendQuoted(out, field);
-      return;
-    }
-  }
-  out.append(field);
+  AppendCommaTextItem(out, field);
 }
 
 std::string QuoteResultField(std::string_view field) {
@@ -37,8 +19,8 @@ void AppendExportLine(std::string& out, const std::vector<std::string>& items) {
   for (std::size_t k = 0; k < items.size(); ++k) {
     if (k > 0) out.push_back(',');
     const std::string& item = items[k];
-    if (item.find_first_of(",\"") != std::string::npos) {
-      AppendQuoted(out, item);
+    if (item.find(',') != std::string::npos || item.find('"') != std::string::npos) {
+      AppendQuotedItem(out, item);
     } else {
       out.append(item);
     }

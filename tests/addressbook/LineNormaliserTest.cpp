@@ -63,7 +63,9 @@ TEST(LineNormaliserTest, SplittingTheRewrittenLineGivesTheFieldsOfTheOriginal) {
       "\"\"", " ", "\"", "\"\"\"", "\t", ",", "a", "(c)_Sorano_2009_Q", "\"a b\"", " \"x\" "};
   for (const auto& p : pieces) {
     for (const auto& q : pieces) {
-      for (const auto& r : pieces) lines.push_back(p + q + r);
+      for (const auto& r : pieces) {
+        for (const auto& s : pieces) lines.push_back(p + q + r + s);
+      }
     }
   }
   for (const std::string& line : lines) {
