@@ -13,6 +13,8 @@ namespace {
 // Roughly what a diagnosis adds to a record: the converted address and the verdict.
 constexpr std::size_t DiagnosisBytesPerRecord = 64;
 
+constexpr Role Addresses[] = {Role::Address1, Role::Address2, Role::Address3, Role::Address4};
+
 }  // namespace
 
 int RunPercentage(int index, int count) {
@@ -54,9 +56,8 @@ CheckRunResult RunCheck(const AddressBook& book, const ColumnMap& columns, bool 
       const std::string* postal = field(columns[Role::PostalCode]);
       if (postal == nullptr) return fail(RunOutcome::RecordError, i);
       input[0] = *postal;
-      const Role addresses[] = {Role::Address1, Role::Address2, Role::Address3, Role::Address4};
       for (int a = 0; a < 4; ++a) {
-        const std::string* f = field(columns[addresses[a]]);
+        const std::string* f = field(columns[Addresses[a]]);
         if (f != nullptr) {
           input[a + 1] = *f;
         } else {

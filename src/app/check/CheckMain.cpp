@@ -129,6 +129,10 @@ int Run(int argc, char** argv) {
     PrintError("出力ファイル「" + options.OutputPath + "」は既にあります。上書きはしません。");
     return ExitUsage;
   }
+  if (!options.OutputPath.empty() && !OutputFolderExists(options.OutputPath)) {
+    PrintError("出力ファイル「" + options.OutputPath + "」のフォルダーがありません。");
+    return ExitUsage;
+  }
   CatchSignals();
 
   ConsoleMessageBox messages;

@@ -48,6 +48,11 @@ bool OutputExists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
+bool OutputFolderExists(const std::string& path) {
+  struct stat st {};
+  return ::stat(FolderOf(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 OutputStatus WriteStandardOutput(std::string_view bytes) {
   return WriteAll(STDOUT_FILENO, bytes) ? OutputStatus::Written : OutputStatus::Failed;
 }

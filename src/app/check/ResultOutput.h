@@ -13,6 +13,9 @@ enum class OutputStatus { Written, Exists, Failed };
 // True when anything (a dangling link included) exists at `path`.
 bool OutputExists(const std::string& path);
 
+// True when the folder `path` would be created in exists.
+bool OutputFolderExists(const std::string& path);
+
 // Writes `bytes` to standard output. Failed when it cannot be written whole.
 OutputStatus WriteStandardOutput(std::string_view bytes);
 
