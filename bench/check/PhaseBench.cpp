@@ -1,0 +1,80 @@
+// Times each phase of a command-line check separately, each the best of several runs, so that
+// the share of the address-book side and of the postal engine can be told apart.
+//
+//   sorano-check-phases BOOK.csv KEN_ALL.CSV
+// The book is read as sorano-make-book writes it (columns 1 to 4: name, postal code, address 1
+// and 2, with a column-name line).
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+
+#include "addressbook/AddressBook.h"
+#include "addressbook/AddressBookText.h"
+#include "platform/RecordingMessageBox.h"
+#include "run/CheckRun.h"
+#include "run/Export.h"
+#include "stringlist/Cp932.h"
+#include "stringlist/FileIo.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void Time(const char* phase, int runs, const std::function<void()>& work) {
+  double best = 1e300;
+  for (int i = 0; i < runs; ++i) {
+    const auto start = Clock::now();
+    work();
+    best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  }
+  std::printf("%-34s %8.1f ms\n", phase, best);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace sorano;
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: sorano-check-phases BOOK.csv KEN_ALL.CSV\n");
+    return 1;
+  }
+  std::string bytes, prepared;
+  Time("read the book", 7, [&] { bytes = ReadWholeFile(argv[1]); });
+  Time("prepare its text", 7, [&] { prepared = PrepareAddressBookText(bytes); });
+  BookLoad load;
+  Time("load (read, prepare, index)", 7, [&] { load = LoadAddressBook(argv[1]); });
+
+  RecordingMessageBox messages;
+  CheckProgramOptions options;
+  options.InMemory = true;
+  options.FixedMatchMode = MatchMode::MatchAll;
+  options.KenAllPath = argv[2];
+  Time("engine: build the database", 3, [&] {
+    CheckProgram engine(".", {&messages, {}, {}}, options);
+  });
+  CheckProgram engine(".", {&messages, {}, {}}, options);
+
+  ColumnMap columns;
+  columns[Role::Name] = 1;
+  columns[Role::PostalCode] = 2;
+  columns[Role::Address1] = 3;
+  columns[Role::Address2] = 4;
+  const std::string fixed = FromUtf8("東京都千代田区千代田,ＯＫ！");
+  CheckRunResult run;
+  Time("run loop, diagnosis a constant", 7, [&] {
+    run =
+        RunCheck(load.Book, columns, true, {[&](const DiagnosisInput&) { return fixed; }, {}, {}});
+  });
+  Time("run loop with the engine's diagnosis", 3, [&] {
+    run = RunCheck(
+        load.Book, columns, true,
+        {[&](const DiagnosisInput& in) { return engine.DiagnoseAddress(in, nullptr); }, {}, {}});
+  });
+  std::string text;
+  Time("export lines (all rows)", 7, [&] { text = ExportText(run.Results, ExportFilter::All); });
+  Time("to UTF-8 (--encoding utf-8)", 3, [&] { ToUtf8(text); });
+  std::printf("%d records\n", load.Book.Count() - 1);
+  return 0;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The address book as a check works on it: the prepared lines of the chosen file, one record per
+// line, line 0 included also when it holds the column names. Loading reads the file the one way
+// both the window and the command-line check read it.
+
+#include <string>
+#include <vector>
+
+#include "addressbook/PackedLines.h"
+
+namespace sorano {
+
+// The loaded address book: every line prepared by PrepareAddressBookText.
+using AddressBook = PackedLines;
+
+// How a load ended.
+enum class BookLoadStatus {
+  Loaded,      // the book holds at least one line
+  Unreadable,  // missing, a folder, no read permission, or gone or locked while being read
+  Empty,       // 0 bytes
+  NoLine,      // only line breaks (or a byte-order mark): nothing to list
+};
+
+// The outcome of LoadAddressBook.
+struct BookLoad {
+  BookLoadStatus Status = BookLoadStatus::Unreadable;
+  // For Unreadable, the reason as the file error tells it (code page 932); else empty.
+  std::string Reason;
+  // The prepared lines; empty unless Loaded.
+  AddressBook Book;
+};
+
+// Reads the file at `path` (a native path) whole: a UTF-8 or UTF-16 byte-order mark selects that
+// encoding, otherwise code page 932; then prepares its text. Never throws for the file's sake.
+BookLoad LoadAddressBook(const std::string& path);
+
+// The comma-text items of line 0, one per column. Requires book.Count() > 0.
+std::vector<std::string> FirstLineFields(const AddressBook& book);
+
+}  // namespace sorano

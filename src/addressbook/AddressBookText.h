@@ -1,0 +1,18 @@
+#pragma once
+// The preparation of a loaded address book's text: line breaks inside quoted fields are removed
+// (the two pieces of the field joined directly), empty lines dropped, and every other line
+// rewritten by the line normaliser. For example
+//   "山田\r\n太郎",1000001\r\n\r\na"b,c d\r\n  ->  "山田太郎",1000001\r\n"a""b","c d"\r\n
+// A quote opens a quoted field only at the start of a field, so a stray quote inside an unquoted
+// field joins no lines.
+
+#include <string>
+#include <string_view>
+
+namespace sorano {
+
+// Returns the prepared text: one line per record, each followed by CR LF. Lines of `text` end at
+// CR LF, CR or LF. An unclosed quoted field runs to the end of the text.
+std::string PrepareAddressBookText(std::string_view text);
+
+}  // namespace sorano

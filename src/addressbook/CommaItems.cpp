@@ -1,0 +1,61 @@
+#include "addressbook/CommaItems.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+namespace sorano {
+namespace {
+
+constexpr std::array<bool, 256> MakeNeedsQuotes() {
+  std::array<bool, 256> needs{};
+  for (int b = 0x01; b <= 0x20; ++b) needs[b] = true;
+  needs['"'] = true;
+  needs[','] = true;
+  return needs;
+}
+
+constexpr std::array<bool, 256> NeedsQuotes = MakeNeedsQuotes();
+
+}  // namespace
+
+bool NeedsCommaTextQuotes(std::string_view item) {
+  // Every byte that asks for quotes is below 0x2D, and text rarely holds such a byte, so eight
+  // bytes at a time are first tested for any byte below 0x2D.
+  constexpr std::uint64_t ones = 0x0101010101010101u;
+  constexpr std::uint64_t highs = 0x8080808080808080u;
+  std::size_t i = 0;
+  for (; i + 8 <= item.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, item.data() + i, 8);
+    if (((word - ones * 0x2D) & ~word & highs) == 0) continue;
+    for (std::size_t k = i; k < i + 8; ++k) {
+      if (NeedsQuotes[static_cast<unsigned char>(item[k])]) return true;
+    }
+  }
+  for (; i < item.size(); ++i) {
+    if (NeedsQuotes[static_cast<unsigned char>(item[i])]) return true;
+  }
+  return false;
+}
+
+void AppendQuotedItem(std::string& out, std::string_view item) {
+  out.push_back('"');
+  for (std::size_t quote; (quote = item.find('"')) != std::string_view::npos;) {
+    out.append(item.substr(0, quote + 1));
+    out.push_back('"');
+    item.remove_prefix(quote + 1);
+  }
+  out.append(item);
+  out.push_back('"');
+}
+
+void AppendCommaTextItem(std::string& out, std::string_view item) {
+  if (NeedsCommaTextQuotes(item)) {
+    AppendQuotedItem(out, item);
+  } else {
+    out.append(item);
+  }
+}
+
+}  // namespace sorano

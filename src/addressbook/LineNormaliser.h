@@ -1,0 +1,25 @@
+#pragma once
+// The line normaliser: rewrites one address-book line so that the plain comma-text split of the
+// rewritten line gives exactly the fields a CSV reader reads from the original line (see
+// BookRecords.h for how that reader reads). Spaces inside and around fields survive, empty quoted
+// fields stay empty, and a field is never changed by the text it holds. For example
+//   山田 太郎,東京都        ->  "山田 太郎",東京都
+//    a , b                 ->  " a "," b "
+//   a,"",b                 ->  a,"",b  (already read right: unchanged)
+//   a<TAB>b c              ->  a,"b c"  (blanks other than the space still separate items)
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sorano {
+
+// The fields a CSV reader reads from `line` (CR and LF count as blanks like the tab).
+std::vector<std::string> ReadBookFields(std::string_view line);
+
+// Returns `line` rewritten so that SplitCommaText(result) == ReadBookFields(line). A line whose
+// comma-text split already gives those fields (every line without a space and a quote, for one)
+// comes back byte for byte.
+std::string NormaliseLine(std::string_view line);
+
+}  // namespace sorano

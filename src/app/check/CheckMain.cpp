@@ -1,0 +1,218 @@
+// sorano-check: one address book through the same reading, check run and export lines as the
+// main window, for large books, scripts and scheduled checks.
+
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <thread>
+
+#include "addressbook/AddressBook.h"
+#include "app/check/CheckOptions.h"
+#include "app/check/ConsoleMessageBox.h"
+#include "app/check/ProgressBar.h"
+#include "app/check/ResultOutput.h"
+#include "platform/FileSystem.h"
+#include "postal/CheckProgram.h"
+#include "postal/PostalTexts.h"
+#include "run/CheckRun.h"
+#include "run/Export.h"
+#include "stringlist/CommaText.h"
+#include "stringlist/Cp932.h"
+
+namespace sorano {
+namespace {
+
+enum ExitCode {
+  ExitDone = 0,
+  ExitUsage = 1,
+  ExitBookUnreadable = 2,
+  ExitPostalData = 3,
+  ExitRecordError = 4,
+};
+
+volatile std::sig_atomic_t ReceivedSignal = 0;
+
+extern "C" void OnSignal(int signal) { ReceivedSignal = signal; }
+
+bool Interrupted() { return ReceivedSignal != 0; }
+
+// Ctrl-C and SIGTERM stop the run between records, so that nothing is left half written.
+void CatchSignals() {
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+int InterruptedExit() {
+  PrintError("中断しました。結果は書き出していません。");
+  return 128 + ReceivedSignal;
+}
+
+int BookLoadFailure(const CheckOptions& options, const BookLoad& load) {
+  const std::string& path = options.BookPath;
+  switch (load.Status) {
+    case BookLoadStatus::Empty:
+      PrintError("住所録「" + path + "」は空です（0 バイト）。");
+      break;
+    case BookLoadStatus::NoLine:
+      PrintError("住所録「" + path + "」には行がありません。");
+      break;
+    default:
+      PrintError("住所録を読み込めません。" + ToUtf8(load.Reason));
+      break;
+  }
+  return ExitBookUnreadable;
+}
+
+int RecordFailure(const CheckOptions& options, const AddressBook& book, int line) {
+  int highest = 0;
+  for (int column : options.Columns.Columns) highest = std::max(highest, column);
+  const std::size_t fields = SplitCommaText(book.Line(line)).size();
+  PrintError("住所録の " + std::to_string(line + 1) + " 行目（整形後）には項目が " +
+             std::to_string(fields) + " 個しかなく、選択された " + std::to_string(highest) +
+             " 列目がありません。結果は書き出していません。");
+  return ExitRecordError;
+}
+
+// How many records got each verdict, in the order conversion error, unmatched, partly OK, OK.
+struct VerdictCounts {
+  std::array<long long, 4> Counts{};
+
+  void Add(std::string_view diagnosis) {
+    const std::string* verdicts[] = {&VerdictConversionError(), &VerdictUnmatched(),
+                                     &VerdictPartlyOk(), &VerdictOk()};
+    for (std::size_t v = 0; v < 4; ++v) {
+      if (diagnosis.ends_with(*verdicts[v])) {
+        ++Counts[v];
+        return;
+      }
+    }
+  }
+
+  std::string Summary(double seconds) const {
+    const char* names[] = {"住所変換エラー！", "住所アンマッチ！", "一部を除きＯＫ！", "ＯＫ！"};
+    long long total = 0;
+    std::string parts;
+    for (std::size_t v = 0; v < 4; ++v) {
+      total += Counts[v];
+      parts += (v > 0 ? "、" : "") + std::string(names[v]) + " " + std::to_string(Counts[v]);
+    }
+    char time[32];
+    std::snprintf(time, sizeof time, "%.3f", seconds);
+    return std::to_string(total) + " 件（" + parts + "）、" + time + " 秒";
+  }
+};
+
+int Run(int argc, char** argv) {
+  const auto started = std::chrono::steady_clock::now();
+  CheckOptions options;
+  if (const std::string error = ParseCheckOptions(argc, argv, options); !error.empty()) {
+    PrintError(error + "（sorano-check --help で使い方を表示します）");
+    return ExitUsage;
+  }
+  if (options.Help) {
+    std::fputs(CheckUsage().c_str(), stdout);
+    return ExitDone;
+  }
+  if (options.Version) {
+    std::printf("sorano-check %s\n", SORANO_VERSION);
+    return ExitDone;
+  }
+  if (!options.OutputPath.empty() && OutputExists(options.OutputPath)) {
+    PrintError("出力ファイル「" + options.OutputPath + "」は既にあります。上書きはしません。");
+    return ExitUsage;
+  }
+  if (!options.OutputPath.empty() && !OutputFolderExists(options.OutputPath)) {
+    PrintError("出力ファイル「" + options.OutputPath + "」のフォルダーがありません。");
+    return ExitUsage;
+  }
+  CatchSignals();
+
+  ConsoleMessageBox messages;
+  CheckProgramOptions engineOptions;
+  // The database lives in this process only: no work folder, nothing to remove at exit.
+  engineOptions.InMemory = true;
+  engineOptions.FixedMatchMode = options.Match;
+  if (!options.DataDir.empty()) engineOptions.KenAllPath = options.DataDir + "/KEN_ALL.CSV";
+  // The database is built while the book is read; its report waits until the book is known to
+  // be readable, whose failure is told first.
+  std::unique_ptr<CheckProgram> engine;
+  messages.Hold();
+  std::thread build([&] {
+    engine = std::make_unique<CheckProgram>(ExecutableDir(), CheckProgramHost{&messages, {}, {}},
+                                            engineOptions);
+  });
+  BookLoad load = LoadAddressBook(options.BookPath);
+  build.join();
+  if (load.Status != BookLoadStatus::Loaded) {
+    messages.Discard();
+    return BookLoadFailure(options, load);
+  }
+  messages.Release();
+  if (engine->BuildFailed()) return ExitPostalData;
+  if (Interrupted()) return InterruptedExit();
+
+  ProgressBar bar(!options.Quiet && ::isatty(STDERR_FILENO) == 1);
+  VerdictCounts verdicts;
+  CheckRunHooks hooks;
+  hooks.Diagnose = [&](const DiagnosisInput& input) {
+    std::string diagnosis = engine->DiagnoseAddress(input, nullptr);
+    verdicts.Add(diagnosis);
+    return diagnosis;
+  };
+  hooks.StopRequested = Interrupted;
+  hooks.Progress = [&](int index, int count, int percent) { bar.Update(index, count, percent); };
+  CheckRunResult run = RunCheck(load.Book, options.Columns, options.FirstLineHoldsNames, hooks);
+  bar.Clear();
+  switch (run.Outcome) {
+    case RunOutcome::Completed:
+      break;
+    case RunOutcome::Cancelled:
+      return InterruptedExit();
+    case RunOutcome::RecordError:
+      return RecordFailure(options, load.Book, run.FailedLine);
+    case RunOutcome::DiagnosisException:
+      return ExitPostalData;
+  }
+  load.Book = AddressBook();
+
+  std::string output = ExportText(run.Results, options.Filter);
+  run.Results = ResultList();
+  if (options.Encoding == OutputEncoding::Utf8) output = "\xEF\xBB\xBF" + ToUtf8(output);
+  if (options.OutputPath.empty()) {
+    if (WriteStandardOutput(output) != OutputStatus::Written) {
+      PrintError("結果を標準出力に書き出せません。");
+      return ExitUsage;
+    }
+  } else {
+    std::string reason;
+    switch (WriteNewFile(options.OutputPath, output, Interrupted, reason)) {
+      case OutputStatus::Written:
+        break;
+      case OutputStatus::Exists:
+        PrintError("出力ファイル「" + options.OutputPath + "」は既にあります。上書きはしません。");
+        return ExitUsage;
+      case OutputStatus::Failed:
+        if (Interrupted()) return InterruptedExit();
+        PrintError("出力ファイル「" + options.OutputPath + "」を作成できません。" + reason);
+        return ExitUsage;
+    }
+  }
+  if (!options.Quiet) {
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
+    PrintError(verdicts.Summary(elapsed.count()));
+  }
+  return ExitDone;
+}
+
+}  // namespace
+}  // namespace sorano
+
+int main(int argc, char** argv) { return sorano::Run(argc, argv); }

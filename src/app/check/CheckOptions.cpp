@@ -1,0 +1,165 @@
+#include "app/check/CheckOptions.h"
+
+#include <charconv>
+#include <string_view>
+#include <vector>
+
+namespace sorano {
+namespace {
+
+struct ColumnOption {
+  std::string_view Name;
+  Role Target;
+};
+
+constexpr ColumnOption ColumnOptions[] = {
+    {"--name", Role::Name},         {"--name2", Role::Name2},       {"--postal", Role::PostalCode},
+    {"--address", Role::Address1},  {"--address2", Role::Address2}, {"--address3", Role::Address3},
+    {"--address4", Role::Address4},
+};
+
+constexpr std::string_view FilterNames[] = {
+    "all", "error", "unmatch", "partial", "ok", "error+unmatch", "error+unmatch+partial"};
+
+std::optional<int> ParseColumn(std::string_view text) {
+  int value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || value < 1) return std::nullopt;
+  return value;
+}
+
+std::optional<MatchMode> ParseMatch(std::string_view text) {
+  if (text == "all") return MatchMode::MatchAll;
+  if (text == "skip-prefecture") return MatchMode::MatchSkipPrefecture;
+  if (text == "none") return MatchMode::MatchNone;
+  return std::nullopt;
+}
+
+std::optional<ExportFilter> ParseFilter(std::string_view text) {
+  for (int k = 0; k < static_cast<int>(std::size(FilterNames)); ++k) {
+    if (text == FilterNames[k]) return static_cast<ExportFilter>(k + 1);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string ParseCheckOptions(int argc, const char* const* argv, CheckOptions& options) {
+  std::vector<std::string_view> args(argv + 1, argv + argc);
+  std::vector<std::string_view> books;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string_view arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      options.Help = true;
+      return {};
+    }
+    if (arg == "--version") {
+      options.Version = true;
+      return {};
+    }
+    if (arg == "--header") {
+      options.FirstLineHoldsNames = true;
+      continue;
+    }
+    if (arg == "--quiet") {
+      options.Quiet = true;
+      continue;
+    }
+    if (arg == "--") {
+      books.insert(books.end(), args.begin() + static_cast<long>(i) + 1, args.end());
+      break;
+    }
+    if (arg.size() < 2 || arg[0] != '-') {
+      books.push_back(arg);
+      continue;
+    }
+    // Every other option takes a value: "--opt VALUE" or "--opt=VALUE".
+    std::string_view name = arg;
+    std::string_view value;
+    if (const auto eq = arg.find('='); eq != std::string_view::npos && arg.starts_with("--")) {
+      name = arg.substr(0, eq);
+      value = arg.substr(eq + 1);
+    } else if (i + 1 < args.size()) {
+      value = args[++i];
+    } else {
+      return "オプション " + std::string(arg) + " には値が必要です。";
+    }
+    const std::string shown = std::string(name) + " " + std::string(value);
+    bool known = false;
+    for (const ColumnOption& c : ColumnOptions) {
+      if (name != c.Name) continue;
+      const auto column = ParseColumn(value);
+      if (!column) return shown + "：列番号は 1 以上の整数で指定してください。";
+      options.Columns[c.Target] = *column;
+      known = true;
+    }
+    if (known) continue;
+    if (name == "--match") {
+      const auto match = ParseMatch(value);
+      if (!match) return shown + "：all、skip-prefecture、none のいずれかを指定してください。";
+      options.Match = match;
+    } else if (name == "--filter") {
+      const auto filter = ParseFilter(value);
+      if (!filter) {
+        return shown +
+               "：all、error、unmatch、partial、ok、error+unmatch、"
+               "error+unmatch+partial のいずれかを指定してください。";
+      }
+      options.Filter = *filter;
+    } else if (name == "--data") {
+      options.DataDir = value;
+    } else if (name == "-o" || name == "--output") {
+      options.OutputPath = value;
+    } else if (name == "--encoding") {
+      if (value == "cp932") {
+        options.Encoding = OutputEncoding::Cp932;
+      } else if (value == "utf-8") {
+        options.Encoding = OutputEncoding::Utf8;
+      } else {
+        return shown + "：cp932 か utf-8 を指定してください。";
+      }
+    } else {
+      return "不明なオプションです：" + std::string(name);
+    }
+  }
+  if (books.size() != 1) return "住所録の CSV ファイルを一つ指定してください。";
+  options.BookPath = books[0];
+  if (options.Columns[Role::PostalCode] == 0) return "郵便番号の列（--postal N）は必須です。";
+  for (int a = 0; a < RoleCount; ++a) {
+    for (int b = a + 1; b < RoleCount; ++b) {
+      const int column = options.Columns.Columns[a];
+      if (column != 0 && column == options.Columns.Columns[b]) {
+        return std::to_string(column) + " 列目が二つの役割に指定されています。";
+      }
+    }
+  }
+  return {};
+}
+
+std::string CheckUsage() {
+  return R"(使い方: sorano-check [オプション] 住所録.csv
+
+住所録の各レコードを KEN_ALL.CSV と照合し、エクスポートファイルと同じ形式で結果を書き出します。
+
+  --postal N            郵便番号の列（1 から数える）。必須
+  --name N, --name2 N   氏名、氏名（２）の列
+  --address N, --address2 N, --address3 N, --address4 N
+                        住所、住所（２）～（４）の列
+  --header              先頭行は列名で、診断しない
+  --match all|skip-prefecture|none
+                        この実行だけの照合方法（省略時は data/setup.dat の設定）
+  --filter all|error|unmatch|partial|ok|error+unmatch|error+unmatch+partial
+                        書き出す行（省略時は all）
+  --data DIR            KEN_ALL.CSV のあるフォルダー（省略時はインストール先の data/）
+  -o, --output FILE     結果の書き出し先。既存のファイルは上書きしない（省略時は標準出力）
+  --encoding cp932|utf-8
+                        結果の文字コード（省略時は cp932。utf-8 は BOM 付き）
+  --quiet               進捗表示と集計を出さない
+  --help, --version
+
+終了コード: 0 完了、1 指定の誤りまたは出力ファイルが既にある、2 住所録を読めない、
+3 郵便番号データ（または設定）を読めない、4 選択した列のないレコードがある
+)";
+}
+
+}  // namespace sorano

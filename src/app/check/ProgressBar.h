@@ -1,0 +1,25 @@
+#pragma once
+// The progress line sorano-check draws on a terminal while the records are diagnosed.
+
+#include <string>
+
+namespace sorano {
+
+class ProgressBar {
+ public:
+  // Draws only when `enabled` (standard error is a terminal and --quiet is not given).
+  explicit ProgressBar(bool enabled) : Enabled_(enabled) {}
+
+  // Shows the state after line `index` of `count`; redraws only when the percentage changes.
+  void Update(int index, int count, int percent);
+
+  // Removes the line again, if one was drawn.
+  void Clear();
+
+ private:
+  bool Enabled_;
+  bool Drawn_ = false;
+  int Percent_ = -1;
+};
+
+}  // namespace sorano

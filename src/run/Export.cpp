@@ -1,0 +1,112 @@
+#include "run/Export.h"
+
+#include <vector>
+
+#include "postal/PostalTexts.h"
+#include "run/ResultFields.h"
+#include "stringlist/CommaText.h"
+#include "stringlist/Cp932.h"
+
+namespace sorano {
+
+const std::string& ExportFilterText(ExportFilter filter) {
+  static const std::array<std::string, ExportFilterCount> texts = {
+      FromUtf8("［未選択］"),
+      FromUtf8("１．すべて"),
+      FromUtf8("２．「住所変換エラー！」"),
+      FromUtf8("３．「住所アンマッチ！」"),
+      FromUtf8("４．「一部を除きＯＫ！」"),
+      FromUtf8("５．「ＯＫ！」"),
+      FromUtf8("６．上記 ２・３"),
+      FromUtf8("７．上記 ２・３・４"),
+  };
+  return texts[static_cast<std::size_t>(filter)];
+}
+
+const std::array<std::string, 9>& ColumnHeaders() {
+  static const std::array<std::string, 9> headers = {
+      FromUtf8("氏名"),       FromUtf8("氏名（２）"), FromUtf8("郵便番号"),
+      FromUtf8("住所"),       FromUtf8("住所（２)"),  FromUtf8("住所（３）"),
+      FromUtf8("住所（４）"), FromUtf8("変換後住所"), FromUtf8("診断結果"),
+  };
+  return headers;
+}
+
+namespace {
+
+// True when `line` holds no quote and no blank and exactly nine fields; then `verdict` is the
+// last of them.
+bool IsPlainResultLine(std::string_view line, std::string_view& verdict) {
+  int commas = 0;
+  std::size_t last = 0;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(line[i]);
+    if (c > ',') continue;
+    if (c == ',') {
+      ++commas;
+      last = i;
+    } else if (c == '"' || IsBlank(c)) {
+      return false;
+    }
+  }
+  if (commas != 8) return false;
+  verdict = line.substr(last + 1);
+  return true;
+}
+
+}  // namespace
+
+bool ExportKeeps(ExportFilter filter, std::string_view verdict) {
+  const bool error = verdict == VerdictConversionError();
+  const bool unmatched = verdict == VerdictUnmatched();
+  const bool partly = verdict == VerdictPartlyOk();
+  switch (filter) {
+    case ExportFilter::NotSelected:
+      return false;
+    case ExportFilter::All:
+      return true;
+    case ExportFilter::ConversionError:
+      return error;
+    case ExportFilter::Unmatched:
+      return unmatched;
+    case ExportFilter::PartlyOk:
+      return partly;
+    case ExportFilter::Ok:
+      return verdict == VerdictOk();
+    case ExportFilter::ErrorOrUnmatched:
+      return error || unmatched;
+    case ExportFilter::NotOk:
+      return error || unmatched || partly;
+  }
+  return false;
+}
+
+std::string ExportText(const ResultList& results, ExportFilter filter) {
+  std::string text;
+  // An export line is never longer than its result line.
+  text.reserve(results.Text().size() + 256);
+  const auto& headers = ColumnHeaders();
+  for (std::size_t c = 0; c < headers.size(); ++c) {
+    if (c > 0) text.push_back(',');
+    text += headers[c];
+  }
+  text += "\r\n";
+  std::vector<std::string> items;
+  for (int r = 1; r < results.Count(); ++r) {
+    const std::string_view line = results.Line(r);
+    // Most lines hold no quote and no blank: they split at their commas alone, and FormatExportLine
+    // would give them back unchanged.
+    if (std::string_view verdict; IsPlainResultLine(line, verdict)) {
+      if (!ExportKeeps(filter, verdict)) continue;
+      text += line;
+    } else {
+      SplitCommaText(line, items);
+      if (!ExportKeeps(filter, items.size() > 8 ? std::string_view(items[8]) : "")) continue;
+      AppendExportLine(text, items);
+    }
+    text += "\r\n";
+  }
+  return text;
+}
+
+}  // namespace sorano

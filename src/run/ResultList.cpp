@@ -1,0 +1,11 @@
+#include "run/ResultList.h"
+
+namespace sorano {
+
+ResultList NewResultList() {
+  ResultList list;
+  list.Add(ResultHeaderLine);
+  return list;
+}
+
+}  // namespace sorano

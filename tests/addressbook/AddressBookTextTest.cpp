@@ -1,0 +1,45 @@
+#include "addressbook/AddressBookText.h"
+
+#include <gtest/gtest.h>
+
+#include "support/TestSupport.h"
+
+namespace sorano {
+namespace {
+
+using test::Sj;
+
+TEST(AddressBookTextTest, JoinsQuotedLineBreaksDropsEmptyLinesAndNormalises) {
+  struct Case {
+    const char* name;
+    std::string in;
+    std::string expect;
+  };
+  const Case cases[] = {
+      {"empty text", "", ""},
+      {"only line breaks", "\r\n\n\r\r\n", ""},
+      {"every line ends in CR LF, also the last", "a\rb\nc", "a\r\nb\r\nc\r\n"},
+      {"empty lines anywhere are dropped", "\r\na\r\n\r\n\nb\r\n\r\n", "a\r\nb\r\n"},
+      {"a line break inside quotes joins the pieces directly", Sj("\"山田\r\n太郎\",1\r\nx,2\r\n"),
+       Sj("\"山田太郎\",1\r\nx,2\r\n")},
+      {"a lone CR or LF inside quotes is dropped too", "\"a\rb\nc\",1\r\n", "\"abc\",1\r\n"},
+      {"a stray quote in an unquoted field joins nothing", "a\"b,1\r\nc,2\r\nd,3\r\n",
+       "a\"b,1\r\nc,2\r\nd,3\r\n"},
+      {"an empty quoted field does not hold the next line", "a,\"\",b\r\nc,d\r\n",
+       "a,\"\",b\r\nc,d\r\n"},
+      {"a quote after blanks at a field's start opens it", "a, \"x\r\ny\",z\r\nw\r\n",
+       "a, \"xy\",z\r\nw\r\n"},
+      {"an escaped quote before a break stays inside", "\"a\"\"\r\nb\",c\r\n", "\"a\"\"b\",c\r\n"},
+      {"a line of spaces stays as one quoted field", "   \r\nx\r\n", "\"   \"\r\nx\r\n"},
+      {"a name with a space is quoted", Sj("山田 太郎,1000001\r\n"),
+       Sj("\"山田 太郎\",1000001\r\n")},
+      {"an unclosed quote runs to the end", "\"a\r\nb\r\nc", "\"abc\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(PrepareAddressBookText(c.in), c.expect);
+  }
+}
+
+}  // namespace
+}  // namespace sorano

@@ -1,0 +1,243 @@
+// sorano-check run as users run it, on small books against the bundled sample KEN_ALL.CSV.
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "settings/MatchMode.h"
+#include "support/TestSupport.h"
+
+extern char** environ;
+
+namespace sorano {
+namespace {
+
+using test::ReadBytes;
+using test::Show;
+using test::Sj;
+using test::TempDir;
+using test::WriteBytes;
+
+struct Outcome {
+  int Exit = -1;
+  std::string Out;  // bytes
+  std::string Err;  // UTF-8
+};
+
+// Runs `program` with `args`, standard output and error caught in files of `dir`.
+Outcome Launch(const TempDir& dir, const std::vector<std::string>& args,
+               const std::string& program = SORANO_CHECK_PROGRAM) {
+  const std::string out = dir / "stdout", err = dir / "stderr";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<std::string> all = {program};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  Outcome outcome;
+  pid_t pid;
+  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    outcome.Exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  outcome.Out = ReadBytes(out);
+  outcome.Err = ReadBytes(err);
+  return outcome;
+}
+
+// A book with a column-name line and one record of each verdict; its fields hold a space, a
+// comma, quotes and nothing.
+const char* const Book =
+    "氏名,郵便番号,住所,住所2\r\n"
+    "山田 太郎,100-0001,東京都千代田区千代田1-1,\r\n"
+    "\"佐藤, 花子\",1000999,東京都千代田区どこか,\"ビル \"\"A\"\"\"\r\n"
+    "鈴木,1600022,東京都新宿区歌舞伎町,\r\n"
+    "田中,12345,,\r\n";
+
+const char* const Header =
+    "氏名,氏名（２）,郵便番号,住所,住所（２),住所（３）,住所（４）,変換後住所,診断結果\r\n";
+const char* const OkRow =
+    "山田 太郎,,100-0001,東京都千代田区千代田1-1,,,,東京都千代田区千代田,ＯＫ！\r\n";
+const char* const PartlyRow =
+    "\"佐藤, 花子\",,1000999,東京都千代田区どこか,\"ビル \"\"A\"\"\",,,"
+    "東京都千代田区≪町域名の特定不可≫,一部を除きＯＫ！\r\n";
+const char* const UnmatchedRow =
+    "鈴木,,1600022,東京都新宿区歌舞伎町,,,,東京都新宿区新宿,住所アンマッチ！\r\n";
+const char* const ErrorRow = "田中,,12345,,,,,？,住所変換エラー！\r\n";
+
+class SoranoCheckTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(Dir / "data");
+    std::filesystem::copy_file(test::SampleKenAllPath(), Dir / "data/KEN_ALL.CSV");
+    WriteBytes(BookPath, Sj(Book));
+  }
+
+  // The usual arguments for the book: its four columns, the sample data, strict matching.
+  std::vector<std::string> Args(std::vector<std::string> more = {}) const {
+    std::vector<std::string> args = {
+        "--name", "1",        "--postal", "2",          "--address", "3",  "--address2",
+        "4",      "--header", "--data",   Dir / "data", "--match",   "all"};
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+  }
+
+  TempDir Dir;
+  const std::string BookPath = Dir / "book.csv";
+};
+
+TEST_F(SoranoCheckTest, WritesTheExportFileOfEveryVerdict) {
+  const Outcome run = Launch(Dir, Args({"--quiet", BookPath}));
+  EXPECT_EQ(run.Exit, 0);
+  EXPECT_EQ(Show(run.Out), std::string(Header) + OkRow + PartlyRow + UnmatchedRow + ErrorRow);
+  EXPECT_EQ(run.Err, "");
+}
+
+TEST_F(SoranoCheckTest, TheFilterKeepsTheRowsOfItsExportChoice) {
+  struct Case {
+    const char* filter;
+    std::string rows;
+  };
+  const Case cases[] = {
+      {"all", std::string(OkRow) + PartlyRow + UnmatchedRow + ErrorRow},
+      {"error", ErrorRow},
+      {"unmatch", UnmatchedRow},
+      {"partial", PartlyRow},
+      {"ok", OkRow},
+      {"error+unmatch", std::string(UnmatchedRow) + ErrorRow},
+      {"error+unmatch+partial", std::string(PartlyRow) + UnmatchedRow + ErrorRow},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.filter);
+    const Outcome run = Launch(Dir, Args({"--quiet", "--filter", c.filter, BookPath}));
+    EXPECT_EQ(run.Exit, 0);
+    EXPECT_EQ(Show(run.Out), Header + c.rows);
+  }
+}
+
+TEST_F(SoranoCheckTest, ReadsUtf8WithAMarkAndWritesUtf8WithAMark) {
+  WriteBytes(BookPath, std::string("\xEF\xBB\xBF") + Book);
+  const Outcome run = Launch(Dir, Args({"--quiet", "--encoding", "utf-8", BookPath}));
+  EXPECT_EQ(run.Exit, 0);
+  EXPECT_EQ(run.Out,
+            std::string("\xEF\xBB\xBF") + Header + OkRow + PartlyRow + UnmatchedRow + ErrorRow);
+}
+
+TEST_F(SoranoCheckTest, SummarisesTheVerdictsOnStandardError) {
+  const Outcome run = Launch(Dir, Args({BookPath}));
+  EXPECT_EQ(run.Exit, 0);
+  EXPECT_NE(
+      run.Err.find("4 件（住所変換エラー！ 1、住所アンマッチ！ 1、一部を除きＯＫ！ 1、ＯＫ！ 1）"),
+      std::string::npos)
+      << run.Err;
+}
+
+TEST_F(SoranoCheckTest, WritesANewFileAndNeverOverwritesOne) {
+  const std::string output = Dir / "result.csv";
+  EXPECT_EQ(Launch(Dir, Args({"--quiet", "-o", output, BookPath})).Exit, 0);
+  EXPECT_EQ(Show(ReadBytes(output)),
+            std::string(Header) + OkRow + PartlyRow + UnmatchedRow + ErrorRow);
+  WriteBytes(output, "mine");
+  const Outcome again = Launch(Dir, Args({"--quiet", "--output", output, BookPath}));
+  EXPECT_EQ(again.Exit, 1);
+  EXPECT_NE(again.Err.find(output), std::string::npos);
+  EXPECT_EQ(ReadBytes(output), "mine");
+}
+
+TEST_F(SoranoCheckTest, EachFailureHasItsExitCodeAndLeavesNoOutput) {
+  WriteBytes(Dir / "empty.csv", "");
+  WriteBytes(Dir / "breaks.csv", "\r\n\r\n\n");
+  WriteBytes(Dir / "short.csv",
+             Sj("氏名,郵便番号,住所,住所2\r\n山田,1000001,東京都,\r\n鈴木,1600022\r\n"));
+  std::filesystem::create_directories(Dir / "folder.csv");
+  std::filesystem::create_directories(Dir / "nodata");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int exit;
+    const char* message;  // a part of the message on standard error
+  };
+  const Case cases[] = {
+      {"no postal column", {"--name", "1", BookPath}, 1, "--postal"},
+      {"an unknown option", {"--postal", "2", "--colour", "red", BookPath}, 1, "--colour"},
+      {"a column that is no number", {"--postal", "x", BookPath}, 1, "--postal x"},
+      {"one column for two roles", {"--postal", "2", "--address", "2", BookPath}, 1, "2 列目"},
+      {"a bad filter", {"--postal", "2", "--filter", "some", BookPath}, 1, "--filter some"},
+      {"an output folder that does not exist",
+       {"-o", Dir / "none/out.csv", "--postal", "2", BookPath},
+       1,
+       "none/out.csv"},
+      {"a missing book", Args({Dir / "none.csv"}), 2, "none.csv"},
+      {"a folder", Args({Dir / "folder.csv"}), 2, "folder.csv"},
+      {"an empty book", Args({Dir / "empty.csv"}), 2, "空です"},
+      {"a book of line breaks", Args({Dir / "breaks.csv"}), 2, "行がありません"},
+      {"no postal data",
+       {"--postal", "2", "--data", Dir / "nodata", "--match", "all", BookPath},
+       3,
+       "KEN_ALL.CSV"},
+      {"a record without the selected column", Args({Dir / "short.csv"}), 4, "3 行目"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), {"-o", Dir / "out.csv"});
+    const Outcome run = Launch(Dir, args);
+    EXPECT_EQ(run.Exit, c.exit);
+    EXPECT_NE(run.Err.find(c.message), std::string::npos) << run.Err;
+    EXPECT_EQ(run.Err.find('\n'), run.Err.size() - 1) << "one line: " << run.Err;
+    EXPECT_EQ(run.Out, "");
+    EXPECT_FALSE(std::filesystem::exists(Dir / "out.csv"));
+  }
+  // Only the chosen file is ever created; no temporary one stays.
+  for (const auto& entry : std::filesystem::directory_iterator(Dir.Path())) {
+    EXPECT_NE(entry.path().filename().string().rfind(".sorano", 0), 0u) << entry.path();
+  }
+}
+
+// An installation of its own: the program beside data/ with the sample and a setting.
+TEST_F(SoranoCheckTest, WithoutMatchTheInstallationsSettingDecidesAndWithItTheFileIsLeftAlone) {
+  const std::string app = Dir / "app";
+  std::filesystem::create_directories(app + "/data");
+  std::filesystem::copy_file(SORANO_CHECK_PROGRAM, app + "/sorano-check");
+  std::filesystem::copy_file(test::SampleKenAllPath(), app + "/data/KEN_ALL.CSV");
+  const std::string setup = app + "/data/setup.dat";
+  const std::vector<std::string> columns = {"--quiet",   "--postal", "2",
+                                            "--address", "3",        "--header"};
+  auto run = [&](std::vector<std::string> more) {
+    std::vector<std::string> args = columns;
+    args.insert(args.end(), more.begin(), more.end());
+    args.push_back(BookPath);
+    return Launch(Dir, args, app + "/sorano-check");
+  };
+
+  WriteBytes(setup, StoredLine(MatchMode::MatchNone) + "\r\n");
+  const Outcome stored = run({});
+  EXPECT_EQ(stored.Exit, 0);
+  EXPECT_NE(Show(stored.Out).find("東京都新宿区新宿,ＯＫ！"), std::string::npos)
+      << Show(stored.Out);
+
+  WriteBytes(setup, "something else\r\n");
+  const Outcome given = run({"--match", "none"});
+  EXPECT_EQ(given.Exit, 0);
+  EXPECT_NE(Show(given.Out).find("東京都新宿区新宿,ＯＫ！"), std::string::npos);
+  EXPECT_EQ(ReadBytes(setup), "something else\r\n");
+
+  // Read as the diagnosis reads it: a line that is no setting is replaced by the strict one.
+  const Outcome repaired = run({});
+  EXPECT_NE(Show(repaired.Out).find("東京都新宿区新宿,住所アンマッチ！"), std::string::npos);
+  EXPECT_EQ(ReadBytes(setup), StoredLine(MatchMode::MatchAll) + "\r\n");
+}
+
+}  // namespace
+}  // namespace sorano
