@@ -51,10 +51,9 @@ bool IsSafePrefectureName(std::string_view name) {
   return true;
 }
 
-// One prefecture's data while the build runs.
+// One prefecture's file while the build runs.
 struct Group {
   std::string FileText;
-  PrefectureRecords Records;
   bool Plain = true;
 };
 
@@ -107,8 +106,9 @@ void CheckProgram::Build(const std::string& kenAllPath) {
   std::string current, min, max;
   std::map<std::string, Group> groups;
   Group pending;
-  Group* currentGroup = nullptr;
-  std::string currentGroupName;
+  // Prefectures numbered in order of first appearance, which is the order of their entries.
+  std::map<std::string, std::uint32_t> groupNumbers;
+  std::uint32_t currentGroup = 0;
   auto saveGroup = [&] {
     if (!IsSafePrefectureName(current)) throw FileCreateError(PrefectureFilePath(current), EINVAL);
     Group& group = groups[current];
@@ -143,6 +143,9 @@ void CheckProgram::Build(const std::string& kenAllPath) {
       if (fields.size() < 9) throw StringListError(fields.size() <= 6 ? 6 : fields.size());
       const std::string& code = fields[2];
       if (fields[6] != current && i != 0) flush();
+      if (i == 0 || fields[6] != current) {
+        currentGroup = groupNumbers.emplace(fields[6], groupNumbers.size()).first->second;
+      }
       current = fields[6];
       if (min.empty() && max.empty()) {
         min = max = code;
@@ -158,11 +161,7 @@ void CheckProgram::Build(const std::string& kenAllPath) {
           .append("\r\n");
       pending.Plain =
           pending.Plain && IsPlainField(code) && IsPlainField(fields[7]) && IsPlainField(fields[8]);
-      if (currentGroup == nullptr || fields[6] != currentGroupName) {
-        currentGroup = &groups[fields[6]];
-        currentGroupName = fields[6];
-      }
-      currentGroup->Records.Add(code, fields[7], fields[8]);
+      BuiltRecords_.Add(code, fields[7], fields[8], currentGroup);
     }
     saveGroup();
   } catch (const Error& e) {
@@ -174,24 +173,26 @@ void CheckProgram::Build(const std::string& kenAllPath) {
   if (BuildFailed_) return;
 
   // The lookups start from what was just written: records split as a read of the file would.
+  BuiltRecords_.Finish();
   for (IndexEntry& entry : Entries_) {
-    Group& group = groups[entry.Prefecture];
-    auto records = std::make_shared<PrefectureRecords>();
-    if (group.Plain && !StartsWithByteOrderMark(group.FileText)) {
-      *records = std::move(group.Records);
-      records->Finish();
-    } else {
-      TextEncoding encoding;
-      try {
-        records->Parse(DecodeFileBytes(group.FileText, encoding));
-      } catch (const Error&) {
-        continue;  // the first lookup that needs this file meets the error itself
-      }
-    }
+    const Group& group = groups[entry.Prefecture];
     if (!Options_.InMemory) {
       const auto identity = IdentifyFile(entry.Path);
       if (!identity) continue;
       entry.Identity = *identity;
+    }
+    if (group.Plain && !StartsWithByteOrderMark(group.FileText)) {
+      entry.AsBuilt = true;
+      continue;
+    }
+    TextEncoding encoding;
+    auto records = std::make_shared<PrefectureRecords>();
+    try {
+      records->Parse(DecodeFileBytes(group.FileText, encoding));
+    } catch (const Error& e) {
+      // The first lookup that reads the file meets the error.
+      if (Options_.InMemory) entry.ReadError = e;
+      continue;
     }
     entry.Records = std::move(records);
   }
@@ -203,7 +204,10 @@ void CheckProgram::Build(const std::string& kenAllPath) {
       bool plain = false;
       const bool watched = Watch_->WatchFile(entry.Path);
       const auto identity = IdentifyFile(entry.Path, &plain);
-      if (!identity || *identity != entry.Identity) entry.Records.reset();
+      if (!identity || *identity != entry.Identity) {
+        entry.AsBuilt = false;
+        entry.Records.reset();
+      }
       entry.Watched = watched && plain;
       entry.CheckedIn = generation;
     }
@@ -216,33 +220,34 @@ std::uint64_t CheckProgram::ChangeGeneration() {
   return Watch_ ? Watch_->Generation() : unwatched;
 }
 
-const PrefectureRecords& CheckProgram::RecordsOf(IndexEntry& entry, std::uint64_t generation) {
-  static const PrefectureRecords empty;
-  if (Options_.InMemory) return entry.Records ? *entry.Records : empty;
-  if (entry.Records && entry.Watched && generation != 0 && entry.CheckedIn == generation) {
-    return *entry.Records;
+void CheckProgram::MakeCurrent(IndexEntry& entry, std::uint64_t generation) {
+  if (Options_.InMemory) {
+    if (entry.ReadError) throw Error(*entry.ReadError);
+    return;
   }
+  const bool held = entry.AsBuilt || entry.Records;
+  if (held && entry.Watched && generation != 0 && entry.CheckedIn == generation) return;
   const std::string& path = entry.Path;
   const bool watched = Watch_ && Watch_->WatchFile(path);
   bool plain = false;
   const auto identity = IdentifyFile(path, &plain);
-  if (identity && entry.Records && *identity == entry.Identity) {
+  if (identity && held && *identity == entry.Identity) {
     entry.CheckedIn = generation;
     entry.Watched = watched && plain;
-    return *entry.Records;
+    return;
   }
   // Changed, replaced or missing: read it as if for the first time.
+  entry.AsBuilt = false;
   entry.Records.reset();
   const std::string bytes = ReadWholeFile(path);
   TextEncoding encoding;
   auto records = std::make_shared<PrefectureRecords>();
   records->Parse(DecodeFileBytes(bytes, encoding));
-  entry.Records = records;
+  entry.Records = std::move(records);
   // Without an identity the next lookup reads the file again.
   entry.Identity = identity ? *identity : FileIdentity{};
   entry.Watched = identity.has_value() && watched && plain;
   entry.CheckedIn = generation;
-  return *records;
 }
 
 void CheckProgram::SetCandidate(std::vector<std::string>& list, int k, std::string_view text) {
@@ -260,12 +265,13 @@ bool CheckProgram::Lookup(const std::string& code, std::string& converted,
   CandidateCount_ = 0;
   converted.clear();
   const std::uint64_t key = PrefectureRecords::KeyOf(code);
-  for (IndexEntry& entry : Entries_) {
+  for (std::uint32_t k = 0; k < Entries_.size(); ++k) {
+    IndexEntry& entry = Entries_[k];
     // Keys order as the codes do; only equal keys need the whole texts.
     if (key < entry.MinKey || (key == entry.MinKey && code < entry.Min)) continue;
     if (key > entry.MaxKey || (key == entry.MaxKey && code > entry.Max)) continue;
-    const PrefectureRecords& records = RecordsOf(entry, generation);
-    records.ForEachWithCode(code, [&](const PrefectureRecords::Record& r) {
+    MakeCurrent(entry, generation);
+    auto take = [&](const PrefectureRecords& records, const PrefectureRecords::Record& r) {
       if (CandidateCount_ > 0) converted += separator;
       converted += entry.Prefecture;
       converted += records.Text(r.City, r.CityLength);
@@ -274,7 +280,15 @@ bool CheckProgram::Lookup(const std::string& code, std::string& converted,
       SetCandidate(CandidateCities_, CandidateCount_, records.Text(r.City, r.CityLength));
       SetCandidate(CandidateTowns_, CandidateCount_, records.Text(r.Town, r.TownLength));
       ++CandidateCount_;
-    });
+    };
+    if (entry.AsBuilt) {
+      BuiltRecords_.ForEachWithCode(code, [&](const PrefectureRecords::Record& r) {
+        if (r.Group == k) take(BuiltRecords_, r);
+      });
+    } else if (entry.Records) {
+      entry.Records->ForEachWithCode(
+          code, [&](const PrefectureRecords::Record& r) { take(*entry.Records, r); });
+    }
   }
   if (CandidateCount_ == 0) converted.clear();
   return CandidateCount_ > 0;

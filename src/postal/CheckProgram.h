@@ -3,6 +3,7 @@
 // in WorkDir with an in-memory range index, looks postal codes up, and diagnoses records.
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "platform/MessageBox.h"
 #include "postal/PrefectureRecords.h"
 #include "settings/MatchMode.h"
+#include "stringlist/Errors.h"
 #include "stringlist/StringList.h"
 
 namespace sorano {
@@ -100,17 +102,21 @@ class CheckProgram {
  private:
   struct IndexEntry {
     std::string Min, Max, Prefecture;
-    std::string Path;                            // the prefecture file
-    std::uint64_t MinKey = 0, MaxKey = 0;        // PrefectureRecords::KeyOf(Min), (Max)
-    std::shared_ptr<PrefectureRecords> Records;  // null until read
-    FileIdentity Identity;                       // of the file Records were read from
-    std::uint64_t CheckedIn = 0;                 // change generation of the last check
-    bool Watched = false;                        // its changes are all notified
+    std::string Path;                      // the prefecture file
+    std::uint64_t MinKey = 0, MaxKey = 0;  // PrefectureRecords::KeyOf(Min), (Max)
+    // The file's records: in BuiltRecords_ (group = this entry's index) while the file is as
+    // the build wrote it, else in Records once read again; neither while it must be read.
+    bool AsBuilt = false;
+    std::shared_ptr<PrefectureRecords> Records;
+    FileIdentity Identity;        // of the file the records came from
+    std::uint64_t CheckedIn = 0;  // change generation of the last check
+    bool Watched = false;         // its changes are all notified
+    std::optional<Error> ReadError;  // in memory only: what reading the file would raise
   };
 
   void Build(const std::string& kenAllPath);
   void AddIndexEntry(const std::string& min, const std::string& max, const std::string& prefecture);
-  const PrefectureRecords& RecordsOf(IndexEntry& entry, std::uint64_t generation);
+  void MakeCurrent(IndexEntry& entry, std::uint64_t generation);
   bool Lookup(const std::string& code, std::string& converted, std::uint64_t generation);
   MatchMode CurrentMatchMode(std::uint64_t generation);
   std::uint64_t ChangeGeneration();
@@ -128,6 +134,7 @@ class CheckProgram {
   bool BuildFailed_ = false;
 
   std::vector<IndexEntry> Entries_;
+  PrefectureRecords BuiltRecords_;  // every prefecture's records as built, in one table
   std::string SetupPath_;
   std::optional<FileIdentity> SetupIdentity_;
   MatchMode SetupMode_ = MatchMode::MatchAll;

@@ -23,13 +23,15 @@ const std::string& NotBuildingNote() {
 
 }  // namespace
 
-void PrefectureRecords::Add(std::string_view code, std::string_view city, std::string_view town) {
+void PrefectureRecords::Add(std::string_view code, std::string_view city, std::string_view town,
+                            std::uint32_t group) {
   auto put = [this](std::string_view s, std::uint32_t& offset, std::uint32_t& length) {
     offset = static_cast<std::uint32_t>(Arena_.size());
     length = static_cast<std::uint32_t>(s.size());
     Arena_.append(s);
   };
   Record r{};
+  r.Group = group;
   put(code, r.Code, r.CodeLength);
   put(city, r.City, r.CityLength);
   if (town == NoListingTown()) {
@@ -53,20 +55,23 @@ void PrefectureRecords::Finish() {
   for (std::uint32_t k = 0; k < keyed.size(); ++k) {
     keyed[k] = {KeyOf(Text(Records_[k].Code, Records_[k].CodeLength)), k};
   }
-  std::stable_sort(keyed.begin(), keyed.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  ByKey_.resize(keyed.size());
+  std::stable_sort(keyed.begin(), keyed.end(), [this](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first < b.first
+                              : Records_[a.second].Group < Records_[b.second].Group;
+  });
+  std::vector<Record> sorted(keyed.size());
+  for (std::size_t k = 0; k < keyed.size(); ++k) sorted[k] = Records_[keyed[k].second];
+  Records_ = std::move(sorted);
   std::size_t size = 16;
   while (size < keyed.size() * 2) size *= 2;
   Slots_.assign(size, Slot{});
-  for (std::uint32_t k = 0; k < keyed.size(); ++k) {
-    ByKey_[k] = keyed[k].second;
-    if (k > 0 && keyed[k].first == keyed[k - 1].first) continue;
+  for (std::uint32_t k = 0; k < keyed.size();) {
     std::uint32_t count = 1;
     while (k + count < keyed.size() && keyed[k + count].first == keyed[k].first) ++count;
     std::size_t s = Hash(keyed[k].first) & (size - 1);
     while (Slots_[s].Count != 0) s = (s + 1) & (size - 1);
     Slots_[s] = {keyed[k].first, k, count};
+    k += count;
   }
 }
 

@@ -18,19 +18,22 @@ class PrefectureRecords {
     std::uint32_t City, CityLength;
     std::uint32_t Town, TownLength;    // as matched: the stored text or the marker
     std::uint32_t Shown, ShownLength;  // as shown in the converted address
+    std::uint32_t Group;               // the prefecture it belongs to, where several share
   };
 
   // Appends one record from its three texts.
-  void Add(std::string_view code, std::string_view city, std::string_view town);
+  void Add(std::string_view code, std::string_view city, std::string_view town,
+           std::uint32_t group = 0);
 
-  // Makes the records searchable; call once after the last Add.
+  // Makes the records searchable; call once after the last Add. Records are then grouped by
+  // code; within a code by group, and in the order they were added within a group.
   void Finish();
 
   // Replaces everything by the records of a file's lines (already decoded to code page 932).
   // Throws StringListError when a line has fewer than three fields.
   void Parse(std::string_view text);
 
-  // Calls visit(record) for every record whose code equals `code`, in file order.
+  // Calls visit(record) for every record whose code equals `code`, in Finish() order.
   template <typename Visit>
   void ForEachWithCode(std::string_view code, Visit&& visit) const {
     if (Slots_.empty()) return;
@@ -40,8 +43,12 @@ class PrefectureRecords {
       if (slot.Count == 0) return;
       if (slot.Key != key) continue;
       for (std::uint32_t k = slot.First; k < slot.First + slot.Count; ++k) {
-        const Record& r = Records_[ByKey_[k]];
-        if (Text(r.Code, r.CodeLength) == code) visit(r);
+        const Record& r = Records_[k];
+        // Equal keys and equal lengths up to eight bytes are equal codes.
+        if (r.CodeLength == code.size() &&
+            (code.size() <= 8 || Text(r.Code, r.CodeLength) == code)) {
+          visit(r);
+        }
       }
       return;
     }
@@ -64,7 +71,7 @@ class PrefectureRecords {
   std::size_t Size() const { return Records_.size(); }
 
  private:
-  // One key of the open-addressing table: where its records stand in ByKey_.
+  // One key of the open-addressing table: where its records stand in Records_.
   struct Slot {
     std::uint64_t Key = 0;
     std::uint32_t First = 0;
@@ -76,8 +83,7 @@ class PrefectureRecords {
 
   std::string Arena_;
   std::vector<Record> Records_;
-  std::vector<std::uint32_t> ByKey_;  // record indexes grouped by key, file order within a key
-  std::vector<Slot> Slots_;           // a power of two in size, at most half full
+  std::vector<Slot> Slots_;  // a power of two in size, at most half full
 };
 
 }  // namespace sorano

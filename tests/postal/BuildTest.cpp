@@ -162,6 +162,24 @@ TEST(BuildTest, InMemoryWritesNoWorkFolder) {
   EXPECT_EQ(f.Diagnose("1000001", "東京都千代田区千代田"), "東京都千代田区千代田,ＯＫ！");
 }
 
+TEST(BuildTest, RecordsAreWhatAReadOfTheirFileGives) {
+  // A town holding a space is split again when its prefecture file is read; a city holding a
+  // quote leaves its line short of fields. In memory or on disk, lookups see the same.
+  for (bool inMemory : {false, true}) {
+    SCOPED_TRACE(inMemory ? "in memory" : "files");
+    CheckProgramOptions options;
+    options.InMemory = inMemory;
+    PostalFixture f({KenAllLine("1000001", "東京都", "千代田区", "千代田 一丁目"),
+                     KenAllLine("2000001", "神奈川県", "\"\"横浜", "山下町")},
+                    options);
+    EXPECT_FALSE(f.Engine().BuildFailed());
+    EXPECT_EQ(Show(f.Engine().ConvertPostalCode("1000001", nullptr)), "東京都千代田区千代田");
+    EXPECT_EQ(Show(f.Engine().ConvertPostalCode("2000001", nullptr)), "例外発生！");
+    ASSERT_EQ(f.Messages().Boxes.size(), 1u);
+    EXPECT_NE(Show(f.Messages().Boxes[0].Text).find("EStringListError"), std::string::npos);
+  }
+}
+
 TEST(BuildTest, AKenAllWithByteOrderMarkIsDecoded) {
   test::TempDir root;
   const std::string app = test::MakeAppDir(root);
