@@ -32,8 +32,7 @@ class PosixDesktopLauncher final : public DesktopLauncher {
  public:
   explicit PosixDesktopLauncher(std::string opener = "xdg-open");
 
-  bool StartProgram(const std::string& program,
-                    const std::vector<std::string>& arguments) override;
+  bool StartProgram(const std::string& program, const std::vector<std::string>& arguments) override;
   bool OpenFile(const std::string& path, const std::string& workingDir) override;
   bool OpenWebAddress(const std::string& address) override;
 

@@ -73,7 +73,7 @@ FolderOwnership InspectPrivateFolder(const std::string& path) {
     return errno == ENOENT ? FolderOwnership::Missing : FolderOwnership::Foreign;
   }
   return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() ? FolderOwnership::OwnFolder
-                                                          : FolderOwnership::Foreign;
+                                                         : FolderOwnership::Foreign;
 }
 
 bool MakePrivateFolder(const std::string& path) {

@@ -28,11 +28,11 @@ TAboutBox::TAboutBox(QWidget* owner, const WindowServices& services,
   ProgramIcon->setScaledContents(true);
   ProductName1 = Place(new QLabel(QStringLiteral("住所録チェックツール"), Panel1), "ProductName1",
                        {89, 24, 177, 12});
-  ProductName2 = Place(new QLabel(QStringLiteral("Sorano"), Panel1), "ProductName2",
-                       {89, 40, 177, 15});
+  ProductName2 =
+      Place(new QLabel(QStringLiteral("Sorano"), Panel1), "ProductName2", {89, 40, 177, 15});
   ProductName2->setFont(JapaneseFont(15));
-  Version = Place(new QLabel(QStringLiteral("Version 1.0.0"), Panel1), "Version",
-                  {89, 60, 177, 12});
+  Version =
+      Place(new QLabel(QStringLiteral("Version 1.0.0"), Panel1), "Version", {89, 60, 177, 12});
   Version->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   DataBase = Place(new QLabel(QStringLiteral("データベース：平成xx年xx月xx日更新版"), Panel1),
                    "DataBase", {8, 104, 266, 12});

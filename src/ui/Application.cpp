@@ -105,12 +105,12 @@ int RunApplication(const AppEnvironment& environment) {
   }
 
   TerminateRequest terminate;
-  const WindowServices services{environment.AppDir,      environment.Messages,
-                                environment.Launcher,    environment.HandOverDir,
+  const WindowServices services{environment.AppDir,        environment.Messages,
+                                environment.Launcher,      environment.HandOverDir,
                                 environment.HandOverPause, &terminate};
   try {
-    QCoreApplication::setApplicationName(QString::fromLatin1(ApplicationTitle.data(),
-                                                             ApplicationTitle.size()));
+    QCoreApplication::setApplicationName(
+        QString::fromLatin1(ApplicationTitle.data(), ApplicationTitle.size()));
     QGuiApplication::setWindowIcon(ProgramIcon());
     // Only the main window's close confirmation or a command ends the program.
     QGuiApplication::setQuitOnLastWindowClosed(false);

@@ -7,8 +7,9 @@ namespace sorano {
 
 const std::array<std::string, 9>& ColumnHeaders() {
   static const std::array<std::string, 9> headers = {
-      Sjis("氏名"),     Sjis("氏名（２）"), Sjis("郵便番号"),   Sjis("住所"),     Sjis("住所（２)"),
-      Sjis("住所（３）"), Sjis("住所（４）"), Sjis("変換後住所"), Sjis("診断結果")};
+      Sjis("氏名"),       Sjis("氏名（２）"), Sjis("郵便番号"),
+      Sjis("住所"),       Sjis("住所（２)"),  Sjis("住所（３）"),
+      Sjis("住所（４）"), Sjis("変換後住所"), Sjis("診断結果")};
   return headers;
 }
 

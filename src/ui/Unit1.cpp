@@ -54,10 +54,9 @@ class HintTiming : public QObject {
 }  // namespace
 
 TMainForm::TMainForm(const WindowServices& services)
-    : QMainWindow(nullptr,
-                  Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                      Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                      Qt::WindowCloseButtonHint),
+    : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                               Qt::WindowCloseButtonHint),
       AppDir(services.AppDir),
       Services_(services) {
   setObjectName("MainForm");
@@ -72,9 +71,9 @@ TMainForm::TMainForm(const WindowServices& services)
   CreateActions();
   CreateImportControls(client);
 
-  Label1 = Place(new QLabel(QStringLiteral("まず最初に、CSV形式の住所録ファイルを用意してください。"),
-                            client),
-                 "Label1", {8, 34, 302, 12});
+  Label1 = Place(
+      new QLabel(QStringLiteral("まず最初に、CSV形式の住所録ファイルを用意してください。"), client),
+      "Label1", {8, 34, 302, 12});
   Label1->setStyleSheet(QStringLiteral("color: navy;"));
 
   Timer1 = new QTimer(this);
@@ -170,20 +169,24 @@ void TMainForm::CreateImportControls(QWidget* client) {
   ToolButton1->setProperty("Hint", QStringLiteral("続行：作業を進めます。"));
   ToolButton2 = toolButton(Reset1, "ToolButton2");
 
-  Label2 = Place(new QLabel(QStringLiteral("CSVファイルのパス："), client), "Label2",
-                 {8, 56, 200, 12});
+  Label2 =
+      Place(new QLabel(QStringLiteral("CSVファイルのパス："), client), "Label2", {8, 56, 200, 12});
   Edit1 = Place(new QLineEdit(client), "Edit1", {8, 72, 276, 20});
   Button1 = Place(new QPushButton(QStringLiteral("..."), client), "Button1", {288, 72, 28, 20});
   Button1->setToolTip(QStringLiteral("「CSVファイルの参照」ダイアログを表示します。"));
-  CheckBox1 = Place(new QCheckBox(QStringLiteral("先頭行に列名が入ったCSVファイルを使用する"), client),
-                    "CheckBox1", {8, 100, 308, 17});
+  CheckBox1 =
+      Place(new QCheckBox(QStringLiteral("先頭行に列名が入ったCSVファイルを使用する"), client),
+            "CheckBox1", {8, 100, 308, 17});
   GroupBox1 = Place(new QGroupBox(QStringLiteral("出力する列の設定"), client), "GroupBox1",
                     {8, 124, 308, 206});
 
   // One row per role, in role order: name, name 2, postal code, address 1 to 4.
-  const QString captions[7] = {QStringLiteral("氏名："),       QStringLiteral("氏名（２）："),
-                               QStringLiteral("郵便番号（必須）："), QStringLiteral("住所："),
-                               QStringLiteral("住所（２）："), QStringLiteral("住所（３）："),
+  const QString captions[7] = {QStringLiteral("氏名："),
+                               QStringLiteral("氏名（２）："),
+                               QStringLiteral("郵便番号（必須）："),
+                               QStringLiteral("住所："),
+                               QStringLiteral("住所（２）："),
+                               QStringLiteral("住所（３）："),
                                QStringLiteral("住所（４）：")};
   for (int role = 0; role < 7; ++role) {
     const int y = 20 + role * 26;
@@ -201,8 +204,7 @@ void TMainForm::CreateImportControls(QWidget* client) {
     }
     auto* combo = new QComboBox(GroupBox1);
     ComboBoxes[role + 1] =
-        Place(combo, QString("ComboBox%1").arg(role + 1).toLatin1().constData(),
-              {132, y, 168, 20});
+        Place(combo, QString("ComboBox%1").arg(role + 1).toLatin1().constData(), {132, y, 168, 20});
     ResetComboBox(combo);
     SetComboBoxOpen(combo, false);
   }
@@ -219,8 +221,8 @@ void TMainForm::CreateImportControls(QWidget* client) {
 
 void TMainForm::SetComboBoxOpen(QComboBox* comboBox, bool open) {
   QPalette palette = comboBox->palette();
-  const QColor colour = open ? palette.color(QPalette::Active, QPalette::WindowText)
-                             : QColor(160, 160, 164);
+  const QColor colour =
+      open ? palette.color(QPalette::Active, QPalette::WindowText) : QColor(160, 160, 164);
   for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
     palette.setColor(group, QPalette::ButtonText, colour);
     palette.setColor(group, QPalette::Text, colour);
@@ -283,8 +285,7 @@ void TMainForm::LatestEdition1Click() {
   host.ProcessMessages = [] { QCoreApplication::processEvents(); };
   host.Abandon = [this] { return Services_.Terminate->Requested(); };
   host.Pause = Services_.HandOverPause;
-  const HandOverResult result =
-      OnDemandHandOver(Services_.HandOverDir, CheckerPath(AppDir), host);
+  const HandOverResult result = OnDemandHandOver(Services_.HandOverDir, CheckerPath(AppDir), host);
   if (result == HandOverResult::UpdateSignalled) {
     Services_.Terminate->Request();
     return;

@@ -23,7 +23,8 @@ TProgressForm::TProgressForm(QWidget* owner, const WindowServices& services)
   Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   ProgressBar1 = Place(new QProgressBar(GroupBox1), "ProgressBar1", {8, 24, 384, 16});
   ProgressBar1->setTextVisible(false);
-  Button1 = Place(new QPushButton(QStringLiteral("キャンセル"), this), "Button1", {328, 80, 80, 20});
+  Button1 =
+      Place(new QPushButton(QStringLiteral("キャンセル"), this), "Button1", {328, 80, 80, 20});
   Button1->setAutoDefault(false);
   CentreOnScreen(this);
 

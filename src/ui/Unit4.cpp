@@ -36,7 +36,8 @@ TOptionForm::TOptionForm(QWidget* owner, const WindowServices& services,
                        "RadioButton3", {8, 56, 304, 17});
   RadioButton1->setChecked(true);
   Button1 = Place(new QPushButton(QStringLiteral("確定"), this), "Button1", {162, 112, 80, 20});
-  Button2 = Place(new QPushButton(QStringLiteral("キャンセル"), this), "Button2", {248, 112, 80, 20});
+  Button2 =
+      Place(new QPushButton(QStringLiteral("キャンセル"), this), "Button2", {248, 112, 80, 20});
   for (QPushButton* button : {Button1, Button2}) {
     button->setAutoDefault(false);
     button->setDefault(false);

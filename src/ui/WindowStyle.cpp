@@ -39,8 +39,8 @@ QPixmap ProgramIconPixmap(int size) {
   QPen tick(QColor(255, 204, 0), s * 0.08, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
   painter.setPen(tick);
   painter.setBrush(Qt::NoBrush);
-  painter.drawPolyline(QPolygonF({QPointF(s * 0.60, s * 0.70), QPointF(s * 0.69, s * 0.79),
-                                  QPointF(s * 0.86, s * 0.58)}));
+  painter.drawPolyline(QPolygonF(
+      {QPointF(s * 0.60, s * 0.70), QPointF(s * 0.69, s * 0.79), QPointF(s * 0.86, s * 0.58)}));
   return pixmap;
 }
 

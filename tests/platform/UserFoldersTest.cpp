@@ -21,8 +21,10 @@ class ScopedVariable {
     ::setenv(name, value.c_str(), 1);
   }
   ~ScopedVariable() {
-    if (Old_) ::setenv(Name_, Old_->c_str(), 1);
-    else ::unsetenv(Name_);
+    if (Old_)
+      ::setenv(Name_, Old_->c_str(), 1);
+    else
+      ::unsetenv(Name_);
   }
 
  private:

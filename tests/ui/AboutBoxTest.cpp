@@ -22,8 +22,11 @@ class AboutBoxTest : public QObject {
     QTest::addColumn<QString>("failure");
     const QString initialDatabase = QStringLiteral("データベース：平成xx年xx月xx日更新版");
     QTest::newRow("two lines, shown as stored")
-        << QByteArray::fromStdString(test::Sj("Version 2.3.4 \r\nデータベース：令和8年5月26日更新版\r\n余分\r\n"))
-        << "Version 2.3.4 " << "データベース：令和8年5月26日更新版" << "";
+        << QByteArray::fromStdString(
+               test::Sj("Version 2.3.4 \r\nデータベース：令和8年5月26日更新版\r\n余分\r\n"))
+        << "Version 2.3.4 "
+        << "データベース：令和8年5月26日更新版"
+        << "";
     QTest::newRow("one line: version set, then the index error")
         << QByteArray("Version 2.0.0") << "Version 2.0.0" << initialDatabase
         << "（EStringListError）";

@@ -65,7 +65,8 @@ class MainFormTest : public QObject {
     QCOMPARE(MenuTexts(main.File1),
              QStringList({"新規作成(&N)...", "-", "アプリケーションの終了(&X)"}));
     QCOMPARE(main.Work1->title(), QStringLiteral("作業(&W)"));
-    QCOMPARE(MenuTexts(main.Work1), QStringList({"続行(&C)...", "リセット(&R)", "-", "オプション(&O)..."}));
+    QCOMPARE(MenuTexts(main.Work1),
+             QStringList({"続行(&C)...", "リセット(&R)", "-", "オプション(&O)..."}));
     QCOMPARE(main.Help1->title(), QStringLiteral("ヘルプ(&H)"));
     QCOMPARE(MenuTexts(main.Help1),
              QStringList({"アプリケーション マニュアル(&M)", "-", "最新版の確認と更新(&L)...", "-",
@@ -76,7 +77,8 @@ class MainFormTest : public QObject {
     QCOMPARE(main.ToolButton1->defaultAction(), main.Continue1);
     QCOMPARE(main.ToolButton2->defaultAction(), main.Reset1);
 
-    QCOMPARE(main.Label1->text(), QStringLiteral("まず最初に、CSV形式の住所録ファイルを用意してください。"));
+    QCOMPARE(main.Label1->text(),
+             QStringLiteral("まず最初に、CSV形式の住所録ファイルを用意してください。"));
     QCOMPARE(main.Label1->geometry(), QRect(8, 34, 302, 12));
     QVERIFY(!main.Label1->isHidden());
     QVERIFY(main.Timer1->isActive());
@@ -147,7 +149,8 @@ class MainFormTest : public QObject {
     QTest::addColumn<int>("questions");
     QTest::addColumn<bool>("browses");
     QTest::newRow("empty path: no question, reset, browse") << "" << MessageAnswer::No << 0 << true;
-    QTest::newRow("path entered, Yes: reset, browse") << "/a/b.csv" << MessageAnswer::Yes << 1 << true;
+    QTest::newRow("path entered, Yes: reset, browse")
+        << "/a/b.csv" << MessageAnswer::Yes << 1 << true;
     QTest::newRow("path entered, No: nothing") << "/a/b.csv" << MessageAnswer::No << 1 << false;
   }
 

@@ -31,9 +31,9 @@ class QtMessageBoxTest : public QObject {
     QTest::newRow("error, topmost, no owner")
         << (MessageStyle::IconError | MessageStyle::Topmost) << false << int(QMessageBox::Critical)
         << int(QMessageBox::Ok) << int(QMessageBox::Ok) << MessageAnswer::Ok;
-    QTest::newRow("information")
-        << MessageStyle::IconInformation << true << int(QMessageBox::Information)
-        << int(QMessageBox::Ok) << int(QMessageBox::Ok) << MessageAnswer::Ok;
+    QTest::newRow("information") << MessageStyle::IconInformation << true
+                                 << int(QMessageBox::Information) << int(QMessageBox::Ok)
+                                 << int(QMessageBox::Ok) << MessageAnswer::Ok;
   }
 
   void showsAsTheStyleAsks() {

@@ -5,17 +5,17 @@
 #include <QtTest>
 #include <filesystem>
 
+#include <QLabel>
+#include <QLineEdit>
 #include "UiTestSupport.h"
 #include "app/HandOver.h"
 #include "platform/FileSystem.h"
 #include "platform/InstanceLock.h"
 #include "stringlist/Cp932.h"
-#include <QLabel>
-#include <QLineEdit>
 
 #include "ui/About.h"
-#include "ui/QtText.h"
 #include "ui/Application.h"
+#include "ui/QtText.h"
 #include "ui/Unit1.h"
 #include "ui/Unit3.h"
 
@@ -100,8 +100,8 @@ class StartupTest : public QObject {
     QCOMPARE(version, QStringLiteral("Version 1.0.0"));
     QCOMPARE(rows, 0);
     QCOMPARE(created, WindowNames);
-    QCOMPARE(destroyed, QStringList({"AboutBox", "OptionForm", "ResultForm", "ProgressForm",
-                                     "MainForm"}));
+    QCOMPARE(destroyed,
+             QStringList({"AboutBox", "OptionForm", "ResultForm", "ProgressForm", "MainForm"}));
     QVERIFY(!PathExists(f.AppDir + "/work"));
   }
 
@@ -134,7 +134,8 @@ class StartupTest : public QObject {
     QVERIFY(visibleAfterNo);
     QVERIFY(workAfterNo);
     QCOMPARE(pathAfterNo, QStringLiteral("C:/book.csv"));
-    QCOMPARE(f.Texts(), QStringList(2, QStringLiteral("アプリケーションを終了してよろしいですか？")));
+    QCOMPARE(f.Texts(),
+             QStringList(2, QStringLiteral("アプリケーションを終了してよろしいですか？")));
     for (const auto& box : f.Messages.Boxes) {
       QCOMPARE(box.Caption, Sjis("確認"));
       QCOMPARE(box.Style, MessageStyle::IconQuestion | MessageStyle::YesNo);
@@ -165,7 +166,8 @@ class StartupTest : public QObject {
     QTest::addColumn<bool>("otherHolder");
     QTest::addColumn<QString>("message");
     QTest::newRow("another instance holds the lock")
-        << true << QStringLiteral("「Sorano」は既に起動しているため、重複して起動することはできません！");
+        << true
+        << QStringLiteral("「Sorano」は既に起動しているため、重複して起動することはできません！");
     QTest::newRow("the lock file cannot be made")
         << false << QStringLiteral("問題が発生したため、「Sorano」を終了します！");
   }
@@ -272,7 +274,8 @@ class StartupTest : public QObject {
     QCOMPARE(shown, loopRuns);
     const QStringList texts = f.Texts();
     QCOMPARE(texts.size(), 2);
-    QVERIFY(texts[0].endsWith(kind + QStringLiteral("が発生したため、アプリケーションを終了します！")));
+    QVERIFY(
+        texts[0].endsWith(kind + QStringLiteral("が発生したため、アプリケーションを終了します！")));
     QCOMPARE(f.Messages.Boxes[0].Caption, Sjis("例外 - Sorano"));
     QCOMPARE(f.Messages.Boxes[0].Style, MessageStyle::Topmost | MessageStyle::IconError);
     QCOMPARE(f.Messages.Boxes[0].Owner, nullptr);

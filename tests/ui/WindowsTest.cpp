@@ -87,14 +87,16 @@ class WindowsTest : public QObject {
   void gridModelHoldsNineColumnsUnderTheHeaders() {
     ResultGridModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    const QStringList headers = {"氏名", "氏名（２）", "郵便番号", "住所", "住所（２)", "住所（３）",
-                                 "住所（４）", "変換後住所", "診断結果"};
-    for (int c = 0; c < 9; ++c) QCOMPARE(model.headerData(c, Qt::Horizontal).toString(), headers[c]);
+    const QStringList headers = {"氏名",       "氏名（２）", "郵便番号",   "住所",    "住所（２)",
+                                 "住所（３）", "住所（４）", "変換後住所", "診断結果"};
+    for (int c = 0; c < 9; ++c)
+      QCOMPARE(model.headerData(c, Qt::Horizontal).toString(), headers[c]);
 
     StringList lines;
-    lines.SetText(test::Sj(",,,,,,,,\r\n"
-                           "山田 太郎,,1000001,東京都千代田区千代田,,,,東京都千代田区千代田,ＯＫ！\r\n"
-                           "\"a,b\",,9999999,,,,,？,住所変換エラー！\r\n"));
+    lines.SetText(
+        test::Sj(",,,,,,,,\r\n"
+                 "山田 太郎,,1000001,東京都千代田区千代田,,,,東京都千代田区千代田,ＯＫ！\r\n"
+                 "\"a,b\",,9999999,,,,,？,住所変換エラー！\r\n"));
     model.Fill(lines);
     QCOMPARE(model.rowCount(), 2);
     QCOMPARE(model.columnCount(), 9);
@@ -110,7 +112,8 @@ class WindowsTest : public QObject {
   void standardExceptionBox_data() {
     QTest::addColumn<int>("thrown");
     QTest::addColumn<QString>("text");
-    QTest::newRow("our error shows its message") << 0 << "リストのインデックスが範囲を超えています (3)";
+    QTest::newRow("our error shows its message")
+        << 0 << "リストのインデックスが範囲を超えています (3)";
     QTest::newRow("a standard exception shows what()") << 1 << "bad thing";
     QTest::newRow("anything else shows an empty message") << 2 << "";
   }
