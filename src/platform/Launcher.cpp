@@ -1,0 +1,64 @@
+#include "platform/Launcher.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <thread>
+
+#include "platform/FileSystem.h"
+
+extern char** environ;
+
+namespace sorano {
+namespace {
+
+// The opener would read a leading "-" as one of its options.
+bool Openable(const std::string& document) { return !document.empty() && document.front() != '-'; }
+
+// Spawns argv[0] (searched in PATH when `search`) in `workingDir`; true when it started.
+bool Spawn(const std::vector<std::string>& args, const std::string& workingDir, bool search) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  if (posix_spawn_file_actions_init(&actions) != 0) return false;
+  if (!workingDir.empty() &&
+      posix_spawn_file_actions_addchdir_np(&actions, workingDir.c_str()) != 0) {
+    posix_spawn_file_actions_destroy(&actions);
+    return false;
+  }
+  pid_t pid = 0;
+  const int rc = search ? posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ)
+                        : posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return false;
+  // The program never waits for what it starts; a small waiter keeps the child from lingering
+  // as a zombie.
+  std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
+  return true;
+}
+
+}  // namespace
+
+PosixDesktopLauncher::PosixDesktopLauncher(std::string opener) : Opener_(std::move(opener)) {}
+
+bool PosixDesktopLauncher::StartProgram(const std::string& program,
+                                        const std::vector<std::string>& arguments) {
+  if (program.empty()) return false;
+  std::vector<std::string> args{program};
+  args.insert(args.end(), arguments.begin(), arguments.end());
+  return Spawn(args, {}, false);
+}
+
+bool PosixDesktopLauncher::OpenFile(const std::string& path, const std::string& workingDir) {
+  if (!Openable(path) || !PathExists(path)) return false;
+  return Spawn({Opener_, path}, workingDir, true);
+}
+
+bool PosixDesktopLauncher::OpenWebAddress(const std::string& address) {
+  if (!Openable(address)) return false;
+  return Spawn({Opener_, address}, {}, true);
+}
+
+}  // namespace sorano

@@ -1,0 +1,90 @@
+#include "platform/UserFolders.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+
+#include "platform/FileSystem.h"
+
+namespace sorano {
+namespace {
+
+std::optional<std::string> Variable(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || *value == '\0') return std::nullopt;
+  return std::string(value);
+}
+
+std::string WithoutTrailingSlash(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+// XDG_DESKTOP_DIR="$HOME/Desktop" as xdg-user-dirs writes it: quoted, $HOME as the only
+// variable.
+std::optional<std::string> DesktopFromUserDirs(const std::string& home) {
+  const std::string config = Variable("XDG_CONFIG_HOME").value_or(home + "/.config");
+  std::ifstream in(config + "/user-dirs.dirs");
+  const std::string key = "XDG_DESKTOP_DIR=\"";
+  for (std::string line; std::getline(in, line);) {
+    if (line.compare(0, key.size(), key) != 0) continue;
+    std::string value = line.substr(key.size());
+    const auto close = value.rfind('"');
+    if (close == std::string::npos) return std::nullopt;
+    value.resize(close);
+    if (value.compare(0, 5, "$HOME") == 0) value = home + value.substr(5);
+    if (value.empty() || value.front() != '/') return std::nullopt;
+    return value;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> TemporaryFolder() {
+  if (const auto tmp = Variable("TMPDIR"); tmp && IsDirectory(*tmp)) {
+    return WithoutTrailingSlash(*tmp);
+  }
+  if (IsDirectory("/tmp")) return std::string("/tmp");
+  return std::nullopt;
+}
+
+std::optional<std::string> UserRuntimeFolder() {
+  const auto runtime = Variable("XDG_RUNTIME_DIR");
+  if (!runtime || !IsDirectory(*runtime)) return std::nullopt;
+  return WithoutTrailingSlash(*runtime);
+}
+
+std::optional<std::string> DesktopFolder() {
+  const auto home = Variable("HOME");
+  if (!home) return std::nullopt;
+  auto chosen = Variable("XDG_DESKTOP_DIR");
+  if (!chosen) chosen = DesktopFromUserDirs(*home);
+  const std::string desktop = WithoutTrailingSlash(chosen.value_or(*home + "/Desktop"));
+  return IsDirectory(desktop) ? desktop : WithoutTrailingSlash(*home);
+}
+
+FolderOwnership InspectPrivateFolder(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) {
+    return errno == ENOENT ? FolderOwnership::Missing : FolderOwnership::Foreign;
+  }
+  return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() ? FolderOwnership::OwnFolder
+                                                         : FolderOwnership::Foreign;
+}
+
+bool MakePrivateFolder(const std::string& path) {
+  if (::mkdir(path.c_str(), 0700) != 0) return false;
+  // The umask can only have narrowed the mode; set it exactly all the same.
+  return ::chmod(path.c_str(), 0700) == 0;
+}
+
+bool EntryExists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+}  // namespace sorano

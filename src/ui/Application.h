@@ -1,0 +1,80 @@
+#pragma once
+// The desktop program from start to end: the single-instance guard, the current folder, the
+// update hand-over, the five windows created once each, the message loop, and the end with the
+// windows destroyed in reverse order.
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/InstanceLock.h"
+#include "platform/Launcher.h"
+#include "platform/MessageBox.h"
+#include "ui/WindowServices.h"
+
+namespace sorano {
+
+class TAboutBox;
+class TMainForm;
+class TOptionForm;
+class TProgressForm;
+class TResultForm;
+
+// What the program takes from the system; the real program passes the POSIX and Qt services,
+// tests pass fakes.
+struct AppEnvironment {
+  // The installation folder, made the current folder at start.
+  std::string AppDir;
+  // Required.
+  MessageBoxService* Messages = nullptr;
+  InstanceLock* Lock = nullptr;
+  DesktopLauncher* Launcher = nullptr;
+  // The update hand-over folder; nullopt skips the update check.
+  std::optional<std::string> HandOverDir;
+  // Rest between two tests of the hand-over folders.
+  std::chrono::milliseconds HandOverPause{5};
+};
+
+// The five windows, created in the order main window, progress window, result window, options
+// dialog, About box, each once, and destroyed in the reverse order. An exception from one
+// constructor destroys those already made, in reverse order, and passes on.
+class ApplicationWindows {
+ public:
+  explicit ApplicationWindows(const WindowServices& services);
+  ~ApplicationWindows();
+  ApplicationWindows(const ApplicationWindows&) = delete;
+  ApplicationWindows& operator=(const ApplicationWindows&) = delete;
+
+  TMainForm& MainForm() { return *MainForm_; }
+  TProgressForm& ProgressForm() { return *ProgressForm_; }
+  TResultForm& ResultForm() { return *ResultForm_; }
+  TOptionForm& OptionForm() { return *OptionForm_; }
+  TAboutBox& AboutBox() { return *AboutBox_; }
+
+ private:
+  std::unique_ptr<TMainForm> MainForm_;
+  std::unique_ptr<TProgressForm> ProgressForm_;
+  std::unique_ptr<TResultForm> ResultForm_;
+  std::unique_ptr<TOptionForm> OptionForm_;
+  std::unique_ptr<TAboutBox> AboutBox_;
+};
+
+// Runs the program on the existing QApplication and returns its exit code: 1 when the
+// instance lock cannot be made or is held by another instance (after a message box), 0 when the
+// update checker signals an update (before any window exists), after a normal end, and after an
+// exception that escaped start-up or the loop (shown in the standard exception box).
+int RunApplication(const AppEnvironment& environment);
+
+// The standard exception box: the message, caption the application title, the error icon.
+void ShowStandardException(MessageBoxService& messages, const std::string& message);
+
+// Shows the exception being handled (call only inside a catch block) in the standard box; an
+// object that is no exception shows with an empty message.
+void ShowCurrentException(MessageBoxService& messages);
+
+// The real program: a QApplication that reports exceptions escaping event handlers, the Qt
+// message box, the per-user lock "Sorano", the POSIX launcher and this user's hand-over folder.
+int RunDesktopProgram(int argc, char** argv);
+
+}  // namespace sorano

@@ -1,0 +1,38 @@
+#include "ui/QtMessageBox.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "ui/QtText.h"
+
+namespace sorano {
+
+MessageAnswer QtMessageBox::Show(const std::string& text, const std::string& caption,
+                                 unsigned style, WindowHandle owner) {
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  if (style & MessageStyle::IconError) {
+    icon = QMessageBox::Critical;
+  } else if (style & MessageStyle::IconQuestion) {
+    icon = QMessageBox::Question;
+  } else if (style & MessageStyle::IconInformation) {
+    icon = QMessageBox::Information;
+  }
+  QMessageBox box(icon, Qs(caption), Qs(text), QMessageBox::NoButton, OwnerWidget(owner));
+  box.setObjectName("MessageBox");
+  box.setTextFormat(Qt::PlainText);
+  if (style & MessageStyle::Topmost) box.setWindowFlag(Qt::WindowStaysOnTopHint);
+  const bool yesNo = (style & MessageStyle::YesNo) != 0;
+  if (yesNo) {
+    box.addButton(QMessageBox::Yes)->setText(QStringLiteral("はい(&Y)"));
+    box.addButton(QMessageBox::No)->setText(QStringLiteral("いいえ(&N)"));
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::No);
+  } else {
+    box.addButton(QMessageBox::Ok);
+  }
+  const int answer = box.exec();
+  if (!yesNo) return MessageAnswer::Ok;
+  return answer == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
+}
+
+}  // namespace sorano

@@ -1,0 +1,347 @@
+#include "ui/Unit1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QToolTip>
+
+#include "app/HandOver.h"
+#include "app/VariousFilesOpen.h"
+#include "ui/About.h"
+#include "ui/FileSelect.h"
+#include "ui/QtText.h"
+#include "ui/Unit4.h"
+#include "ui/WindowStyle.h"
+
+namespace sorano {
+namespace {
+
+constexpr int ClientWidth = 324;
+constexpr int ClientHeight = 338;
+
+// Keeps every hint of the application on screen for HintHidePause. A widget may carry a hint of
+// its own in the property "Hint", which wins over the tooltip of its action.
+class HintTiming : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::ToolTip || !watched->isWidgetType()) return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    const QVariant own = widget->property("Hint");
+    const QString hint = own.isValid() ? own.toString() : widget->toolTip();
+    if (hint.isEmpty()) return false;
+    QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), hint, widget, {},
+                       HintHidePause);
+    return true;
+  }
+};
+
+}  // namespace
+
+TMainForm::TMainForm(const WindowServices& services)
+    : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                               Qt::WindowCloseButtonHint),
+      AppDir(services.AppDir),
+      Services_(services) {
+  setObjectName("MainForm");
+  setWindowTitle(QStringLiteral("Sorano"));
+  setFont(JapaneseFont(12));
+
+  auto* client = new QWidget(this);
+  client->setObjectName("Client");
+  client->setFixedSize(ClientWidth, ClientHeight);
+  setCentralWidget(client);
+
+  CreateActions();
+  CreateImportControls(client);
+
+  Label1 = Place(
+      new QLabel(QStringLiteral("まず最初に、CSV形式の住所録ファイルを用意してください。"), client),
+      "Label1", {8, 34, 302, 12});
+  Label1->setStyleSheet(QStringLiteral("color: navy;"));
+
+  Timer1 = new QTimer(this);
+  Timer1->setObjectName("Timer1");
+  Timer1->setInterval(500);
+  connect(Timer1, &QTimer::timeout, this, &TMainForm::Timer1Timer);
+  Timer1->start();
+
+  qApp->installEventFilter(new HintTiming(this));
+
+  setFixedSize(ClientWidth, ClientHeight + menuBar()->sizeHint().height());
+  CentreOnScreen(this);
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::SetDialogs(TOptionForm* optionForm, TAboutBox* aboutBox) {
+  OptionForm_ = optionForm;
+  AboutBox_ = aboutBox;
+}
+
+void TMainForm::CreateActions() {
+  auto action = [this](const QString& text, const char* name) {
+    auto* a = new QAction(text, this);
+    a->setObjectName(QString::fromLatin1(name));
+    return a;
+  };
+  New1 = action(QStringLiteral("新規作成(&N)..."), "New1");
+  Exit1 = action(QStringLiteral("アプリケーションの終了(&X)"), "Exit1");
+  Continue1 = action(QStringLiteral("続行(&C)..."), "Continue1");
+  Continue1->setIconText(QStringLiteral("続行(&C)"));
+  Continue1->setToolTip(QStringLiteral("続行：処理を進めます。"));
+  Continue1->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+  Continue1->setProperty("Category", QStringLiteral("作業"));
+  Continue1->setEnabled(false);
+  Reset1 = action(QStringLiteral("リセット(&R)"), "Reset1");
+  Reset1->setToolTip(QStringLiteral("リセット：アプリケーションを初期化します。"));
+  Reset1->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+  Reset1->setProperty("Category", QStringLiteral("作業"));
+  Reset1->setEnabled(false);
+  Option = action(QStringLiteral("オプション(&O)..."), "Option");
+  Manual1 = action(QStringLiteral("アプリケーション マニュアル(&M)"), "Manual1");
+  LatestEdition1 = action(QStringLiteral("最新版の確認と更新(&L)..."), "LatestEdition1");
+  About1 = action(QStringLiteral("本アプリケーションについて(&A)..."), "About1");
+
+  connect(New1, &QAction::triggered, this, &TMainForm::New1Click);
+  connect(Exit1, &QAction::triggered, this, &TMainForm::Exit1Click);
+  connect(Reset1, &QAction::triggered, this, &TMainForm::Reset1Execute);
+  connect(Option, &QAction::triggered, this, &TMainForm::OptionClick);
+  connect(Manual1, &QAction::triggered, this, &TMainForm::Manual1Click);
+  connect(LatestEdition1, &QAction::triggered, this, &TMainForm::LatestEdition1Click);
+  connect(About1, &QAction::triggered, this, &TMainForm::About1Click);
+
+  File1 = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
+  File1->setObjectName("File1");
+  File1->addAction(New1);
+  File1->addSeparator()->setObjectName("N1");
+  File1->addAction(Exit1);
+  Work1 = menuBar()->addMenu(QStringLiteral("作業(&W)"));
+  Work1->setObjectName("Work1");
+  Work1->addAction(Continue1);
+  Work1->addAction(Reset1);
+  Work1->addSeparator()->setObjectName("N2");
+  Work1->addAction(Option);
+  Help1 = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));
+  Help1->setObjectName("Help1");
+  Help1->addAction(Manual1);
+  Help1->addSeparator()->setObjectName("N3");
+  Help1->addAction(LatestEdition1);
+  Help1->addSeparator()->setObjectName("N4");
+  Help1->addAction(About1);
+}
+
+void TMainForm::CreateImportControls(QWidget* client) {
+  ToolBar1 = Place(new QToolBar(client), "ToolBar1", {0, 0, ClientWidth, 26});
+  ToolBar1->setMovable(false);
+  ToolBar1->setFloatable(false);
+  ToolBar1->setIconSize({16, 16});
+  ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  ToolBar1->setContentsMargins(8, 0, 0, 0);
+  ToolBar1->setStyleSheet(
+      QStringLiteral("QToolBar { border-top: 1px solid palette(mid); border-bottom: 1px solid "
+                     "palette(mid); }"));
+  auto toolButton = [this](QAction* action, const char* name) {
+    auto* button = new QToolButton(ToolBar1);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setDefaultAction(action);
+    button->setAutoRaise(true);
+    ToolBar1->addWidget(button);
+    return button;
+  };
+  ToolButton1 = toolButton(Continue1, "ToolButton1");
+  ToolButton1->setProperty("Hint", QStringLiteral("続行：作業を進めます。"));
+  ToolButton2 = toolButton(Reset1, "ToolButton2");
+
+  Label2 =
+      Place(new QLabel(QStringLiteral("CSVファイルのパス："), client), "Label2", {8, 56, 200, 12});
+  Edit1 = Place(new QLineEdit(client), "Edit1", {8, 72, 276, 20});
+  Button1 = Place(new QPushButton(QStringLiteral("..."), client), "Button1", {288, 72, 28, 20});
+  Button1->setToolTip(QStringLiteral("「CSVファイルの参照」ダイアログを表示します。"));
+  CheckBox1 =
+      Place(new QCheckBox(QStringLiteral("先頭行に列名が入ったCSVファイルを使用する"), client),
+            "CheckBox1", {8, 100, 308, 17});
+  GroupBox1 = Place(new QGroupBox(QStringLiteral("出力する列の設定"), client), "GroupBox1",
+                    {8, 124, 308, 206});
+
+  // One row per role, in role order: name, name 2, postal code, address 1 to 4.
+  const QString captions[7] = {QStringLiteral("氏名："),
+                               QStringLiteral("氏名（２）："),
+                               QStringLiteral("郵便番号（必須）："),
+                               QStringLiteral("住所："),
+                               QStringLiteral("住所（２）："),
+                               QStringLiteral("住所（３）："),
+                               QStringLiteral("住所（４）：")};
+  for (int role = 0; role < 7; ++role) {
+    const int y = 20 + role * 26;
+    // The second role of each chain sits indented under the one it depends on.
+    const int indent = (role == 1 || role >= 4) ? 12 : 0;
+    const QRect captionRect(8 + indent, y + 2, 120 - indent, 17);
+    if (role == 2) {
+      Label3 = Place(new QLabel(captions[role], GroupBox1), "Label3", captionRect);
+      Label3->setEnabled(false);
+    } else {
+      const int k = role < 2 ? role + 2 : role + 1;
+      auto* box = new QCheckBox(captions[role], GroupBox1);
+      CheckBoxes[k] = Place(box, QString("CheckBox%1").arg(k).toLatin1().constData(), captionRect);
+      box->setEnabled(false);
+    }
+    auto* combo = new QComboBox(GroupBox1);
+    ComboBoxes[role + 1] =
+        Place(combo, QString("ComboBox%1").arg(role + 1).toLatin1().constData(), {132, y, 168, 20});
+    ResetComboBox(combo);
+    SetComboBoxOpen(combo, false);
+  }
+  CheckBox1->setEnabled(false);
+
+  OpenDialog1 = new QFileDialog(this, QStringLiteral("CSVファイルの参照"), QString(),
+                                QStringLiteral("CSVファイル (*.csv *.CSV)"));
+  OpenDialog1->setObjectName("OpenDialog1");
+  OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
+  OpenDialog1->setFileMode(QFileDialog::ExistingFile);
+  OpenDialog1->setLabelText(QFileDialog::Accept, QStringLiteral("選択(&S)"));
+  connect(Button1, &QPushButton::clicked, this, &TMainForm::Button1Click);
+}
+
+void TMainForm::SetComboBoxOpen(QComboBox* comboBox, bool open) {
+  QPalette palette = comboBox->palette();
+  const QColor colour =
+      open ? palette.color(QPalette::Active, QPalette::WindowText) : QColor(160, 160, 164);
+  for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    palette.setColor(group, QPalette::ButtonText, colour);
+    palette.setColor(group, QPalette::Text, colour);
+  }
+  comboBox->setPalette(palette);
+  comboBox->setEnabled(open);
+}
+
+void TMainForm::ResetComboBox(QComboBox* comboBox) {
+  comboBox->clear();
+  comboBox->addItem(QStringLiteral("［未選択］"));
+  comboBox->setCurrentIndex(0);
+}
+
+void TMainForm::Timer1Timer() {
+  if (BlinkCount == 0) {
+    BlinkCount = 1;
+  } else if (BlinkCount > 6) {
+    Timer1->stop();
+  } else {
+    Label1->setVisible(Label1->isHidden());
+    ++BlinkCount;
+  }
+}
+
+void TMainForm::New1Click() {
+  if (!Edit1->text().isEmpty()) {
+    const MessageAnswer answer =
+        Services_.Messages->Show(Sjis("現在の設定内容を破棄します！よろしいですか？"), Sjis("確認"),
+                                 MessageStyle::IconQuestion | MessageStyle::YesNo, Handle(this));
+    if (answer != MessageAnswer::Yes) return;
+  }
+  Reset1Execute();
+  Button1Click();
+}
+
+void TMainForm::Exit1Click() { Services_.Terminate->Request(); }
+
+void TMainForm::OptionClick() {
+  if (OptionForm_ != nullptr) OptionForm_->exec();
+}
+
+void TMainForm::About1Click() {
+  if (AboutBox_ != nullptr) AboutBox_->exec();
+}
+
+void TMainForm::Manual1Click() {
+  auto opener = std::make_unique<VariousFilesOpen>(*Services_.Launcher);
+  opener->SetFileName(AppDir + "/help/manual.pdf");
+  if (!opener->Open()) {
+    Services_.Messages->Show(Sjis("ファイルのオープンエラーが発生しました！"), Sjis("エラー"),
+                             MessageStyle::IconError, Handle(this));
+  }
+}
+
+void TMainForm::LatestEdition1Click() {
+  LatestEdition1->setEnabled(false);
+  HandOverHost host;
+  host.Launcher = Services_.Launcher;
+  host.ProcessMessages = [] { QCoreApplication::processEvents(); };
+  host.Abandon = [this] { return Services_.Terminate->Requested(); };
+  host.Pause = Services_.HandOverPause;
+  const HandOverResult result = OnDemandHandOver(Services_.HandOverDir, CheckerPath(AppDir), host);
+  if (result == HandOverResult::UpdateSignalled) {
+    Services_.Terminate->Request();
+    return;
+  }
+  if (IsHandOverFailure(result)) {
+    Services_.Messages->Show(Sjis("問題が発生したため、「最新版の確認と更新」処理を中止します！"),
+                             Sjis("エラー"), MessageStyle::IconError, Handle(this));
+  }
+  LatestEdition1->setEnabled(true);
+}
+
+void TMainForm::Reset1Execute() {
+  SuppressPathChange = 1;
+  ColumnMap.fill(0);
+  Continue1->setEnabled(false);
+  Reset1->setEnabled(false);
+  Edit1->setFocus();
+  Edit1->clear();
+  // Qt raises no change for a field that was already empty, so the flag is cleared here.
+  SuppressPathChange = 0;
+  CheckBox1->setChecked(false);
+  CheckBox1->setEnabled(false);
+  Label3->setEnabled(false);
+  for (int k = 2; k <= 7; ++k) {
+    CheckBoxes[k]->setChecked(false);
+    CheckBoxes[k]->setEnabled(false);
+  }
+  for (int k = 1; k <= 7; ++k) {
+    ResetComboBox(ComboBoxes[k]);
+    SetComboBoxOpen(ComboBoxes[k], false);
+  }
+}
+
+void TMainForm::Button1Click() {
+  auto select = std::make_unique<FileSelect_BCB>();
+  if (select->SelectFile(*OpenDialog1)) {
+    Edit1->setText(QString::fromStdString(select->SelectedPath));
+  }
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  raise();
+  activateWindow();
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  const MessageAnswer answer =
+      Services_.Messages->Show(Sjis("アプリケーションを終了してよろしいですか？"), Sjis("確認"),
+                               MessageStyle::IconQuestion | MessageStyle::YesNo, Handle(this));
+  if (answer == MessageAnswer::Yes) {
+    Services_.Terminate->Request();
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+}  // namespace sorano

@@ -1,0 +1,125 @@
+#pragma once
+// The main window: menu bar, toolbar, the instruction label that blinks after start, the import
+// controls, and the commands new, exit, options, manual, update check and About.
+
+#include <QMainWindow>
+#include <array>
+#include <string>
+
+#include "stringlist/StringList.h"
+#include "ui/WindowServices.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFileDialog;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTimer;
+class QToolBar;
+class QToolButton;
+
+namespace sorano {
+
+class TAboutBox;
+class TOptionForm;
+
+// Ticks of the instruction label's blink so far: 0 at program start and never reset, so the
+// label blinks once per run of the program.
+inline int BlinkCount = 0;
+
+// How long a hint stays visible, in milliseconds.
+inline constexpr int HintHidePause = 10000;
+
+class TMainForm : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // Builds the window (hidden) with empty import state, every import control disabled, and
+  // starts Timer1. `services` must outlive the window.
+  explicit TMainForm(const WindowServices& services);
+  ~TMainForm() override;
+
+  // The dialogs the Work and Help menus show; both must outlive the window or be set back.
+  void SetDialogs(TOptionForm* optionForm, TAboutBox* aboutBox);
+
+  // Enables a role combo box and gives its items the window-text colour, or disables it and
+  // greys them.
+  static void SetComboBoxOpen(QComboBox* comboBox, bool open);
+  // Clears a combo box to the single item "［未選択］" and selects it.
+  static void ResetComboBox(QComboBox* comboBox);
+
+  QMenu* File1 = nullptr;
+  QMenu* Work1 = nullptr;
+  QMenu* Help1 = nullptr;
+  QAction* New1 = nullptr;
+  QAction* Exit1 = nullptr;
+  QAction* Continue1 = nullptr;
+  QAction* Reset1 = nullptr;
+  QAction* Option = nullptr;
+  QAction* Manual1 = nullptr;
+  QAction* LatestEdition1 = nullptr;
+  QAction* About1 = nullptr;
+  QToolBar* ToolBar1 = nullptr;
+  QToolButton* ToolButton1 = nullptr;
+  QToolButton* ToolButton2 = nullptr;
+  QLabel* Label1 = nullptr;
+  QLabel* Label2 = nullptr;
+  QLineEdit* Edit1 = nullptr;
+  QPushButton* Button1 = nullptr;
+  QCheckBox* CheckBox1 = nullptr;
+  QGroupBox* GroupBox1 = nullptr;
+  QLabel* Label3 = nullptr;
+  // CheckBoxes[k] is CheckBox<k>, 2..7; ComboBoxes[k] is ComboBox<k>, 1..7 (index 0 unused).
+  std::array<QCheckBox*, 8> CheckBoxes{};
+  std::array<QComboBox*, 8> ComboBoxes{};
+  QFileDialog* OpenDialog1 = nullptr;
+  QTimer* Timer1 = nullptr;
+
+  // The import state.
+  std::string AppDir;
+  std::array<int, 7> ColumnMap{};
+  int SuppressPathChange = 0;
+  StringList AddressBook;
+  StringList FirstLineFields;
+
+ public slots:
+  // One blink step every 500 ms: nothing on the first tick, then Label1 hidden and shown in
+  // turn six times, then Timer1 stopped.
+  void Timer1Timer();
+  // Resets the import and opens the browse dialog, after asking when a path has been entered.
+  void New1Click();
+  // Ends the program without the close confirmation.
+  void Exit1Click();
+  // Shows the options dialog modally.
+  void OptionClick();
+  // Opens help/manual.pdf with the desktop's viewer, or says that it could not.
+  void Manual1Click();
+  // Runs the update hand-over; LatestEdition1 stays disabled meanwhile.
+  void LatestEdition1Click();
+  // Shows the About box modally.
+  void About1Click();
+  // Empties the path, the mapping and every role control, and focuses the path field.
+  void Reset1Execute();
+  // Lets the user pick the address book; a chosen path becomes the text of Edit1.
+  void Button1Click();
+
+ protected:
+  // Brings the window to the front each time it is shown.
+  void showEvent(QShowEvent* event) override;
+  // Asks "アプリケーションを終了してよろしいですか？"; Yes ends the program.
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void CreateActions();
+  void CreateImportControls(QWidget* client);
+
+  const WindowServices& Services_;
+  TOptionForm* OptionForm_ = nullptr;
+  TAboutBox* AboutBox_ = nullptr;
+};
+
+}  // namespace sorano

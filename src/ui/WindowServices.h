@@ -1,0 +1,29 @@
+#pragma once
+// What the windows take from the program around them, handed to each window's constructor.
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "platform/Launcher.h"
+#include "platform/MessageBox.h"
+#include "ui/Terminate.h"
+
+namespace sorano {
+
+struct WindowServices {
+  // The installation folder: data/, help/, sub_program/, and work/ while the program runs.
+  std::string AppDir;
+  // Every message box of the windows; required.
+  MessageBoxService* Messages = nullptr;
+  // Starts the update checker and opens the manual; required.
+  DesktopLauncher* Launcher = nullptr;
+  // The update hand-over folder; nullopt when there is none.
+  std::optional<std::string> HandOverDir;
+  // Rest between two tests of the hand-over folders.
+  std::chrono::milliseconds HandOverPause{5};
+  // Where the windows tell the application to terminate; required.
+  TerminateRequest* Terminate = nullptr;
+};
+
+}  // namespace sorano

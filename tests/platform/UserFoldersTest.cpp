@@ -1,0 +1,86 @@
+#include "platform/UserFolders.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+#include "support/TestSupport.h"
+
+namespace sorano {
+namespace {
+
+// Sets an environment variable for one test and puts the old value back.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const std::string& value) : Name_(name) {
+    if (const char* old = std::getenv(name)) Old_ = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedVariable() {
+    if (Old_)
+      ::setenv(Name_, Old_->c_str(), 1);
+    else
+      ::unsetenv(Name_);
+  }
+
+ private:
+  const char* Name_;
+  std::optional<std::string> Old_;
+};
+
+TEST(UserFolders, TemporaryFolderFollowsTmpdirAndFallsBackToTmp) {
+  test::TempDir dir;
+  {
+    ScopedVariable tmp("TMPDIR", dir.Path() + "/");
+    EXPECT_EQ(TemporaryFolder(), dir.Path());
+  }
+  ScopedVariable tmp("TMPDIR", dir / "missing");
+  EXPECT_EQ(TemporaryFolder(), "/tmp");
+}
+
+TEST(UserFolders, DesktopFromUserDirsFileElseHomeDesktopElseHome) {
+  test::TempDir home;
+  ScopedVariable homeVar("HOME", home.Path());
+  ScopedVariable config("XDG_CONFIG_HOME", home / "config");
+  ::unsetenv("XDG_DESKTOP_DIR");
+  EXPECT_EQ(DesktopFolder(), home.Path());
+
+  std::filesystem::create_directories(home / "Desktop");
+  EXPECT_EQ(DesktopFolder(), home / "Desktop");
+
+  std::filesystem::create_directories(home / "config");
+  std::filesystem::create_directories(home / "デスクトップ");
+  test::WriteBytes(home / "config/user-dirs.dirs",
+                   "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/デスクトップ\"\n");
+  EXPECT_EQ(DesktopFolder(), home / "デスクトップ");
+}
+
+TEST(UserFolders, PrivateFolderIsMadeWithMode0700AndOnlyOnce) {
+  test::TempDir dir;
+  const std::string path = dir / "sorano";
+  EXPECT_EQ(InspectPrivateFolder(path), FolderOwnership::Missing);
+  ASSERT_TRUE(MakePrivateFolder(path));
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(InspectPrivateFolder(path), FolderOwnership::OwnFolder);
+  EXPECT_FALSE(MakePrivateFolder(path));
+}
+
+TEST(UserFolders, LinksAndFilesAreForeign) {
+  test::TempDir dir;
+  std::filesystem::create_directories(dir / "real");
+  ASSERT_EQ(::symlink((dir / "real").c_str(), (dir / "link").c_str()), 0);
+  test::WriteBytes(dir / "file", "");
+  EXPECT_EQ(InspectPrivateFolder(dir / "link"), FolderOwnership::Foreign);
+  EXPECT_EQ(InspectPrivateFolder(dir / "file"), FolderOwnership::Foreign);
+  EXPECT_TRUE(EntryExists(dir / "link"));
+  EXPECT_FALSE(EntryExists(dir / "none"));
+}
+
+}  // namespace
+}  // namespace sorano

@@ -1,0 +1,291 @@
+// The main window on its own: its frame after construction and its commands.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QToolTip>
+#include <QtTest>
+#include <filesystem>
+
+#include "UiTestSupport.h"
+#include "app/HandOver.h"
+#include "platform/FileSystem.h"
+#include "ui/About.h"
+#include "ui/QtText.h"
+#include "ui/Unit1.h"
+#include "ui/Unit4.h"
+
+using namespace sorano;
+
+namespace {
+
+QStringList MenuTexts(const QMenu* menu) {
+  QStringList texts;
+  for (const QAction* a : menu->actions()) texts << (a->isSeparator() ? "-" : a->text());
+  return texts;
+}
+
+// Runs `whileOpen` on the next modal dialog named `name` once it shows, then closes it.
+void OnNextDialog(QObject* context, const QString& name, std::function<void(QDialog&)> whileOpen) {
+  QTimer::singleShot(0, context, [=] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    QVERIFY(dialog != nullptr);
+    QCOMPARE(dialog->objectName(), name);
+    whileOpen(*dialog);
+    dialog->reject();
+  });
+}
+
+}  // namespace
+
+class MainFormTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void frameAfterConstruction() {
+    test::UiFixture f;
+    TMainForm main(f.Services);
+    QCOMPARE(main.windowTitle(), QStringLiteral("Sorano"));
+    QCOMPARE(main.centralWidget()->size(), QSize(324, 338));
+    QCOMPARE(main.font().family(), QStringLiteral("IPAPGothic"));
+    QCOMPARE(main.font().pixelSize(), 12);
+    QVERIFY(!(main.windowFlags() & Qt::WindowMaximizeButtonHint));
+
+    QCOMPARE(main.menuBar()->actions().size(), 3);
+    QCOMPARE(main.File1->title(), QStringLiteral("ファイル(&F)"));
+    QCOMPARE(MenuTexts(main.File1),
+             QStringList({"新規作成(&N)...", "-", "アプリケーションの終了(&X)"}));
+    QCOMPARE(main.Work1->title(), QStringLiteral("作業(&W)"));
+    QCOMPARE(MenuTexts(main.Work1),
+             QStringList({"続行(&C)...", "リセット(&R)", "-", "オプション(&O)..."}));
+    QCOMPARE(main.Help1->title(), QStringLiteral("ヘルプ(&H)"));
+    QCOMPARE(MenuTexts(main.Help1),
+             QStringList({"アプリケーション マニュアル(&M)", "-", "最新版の確認と更新(&L)...", "-",
+                          "本アプリケーションについて(&A)..."}));
+    QVERIFY(!main.Continue1->isEnabled());
+    QVERIFY(!main.Reset1->isEnabled());
+    QCOMPARE(main.Continue1->toolTip(), QStringLiteral("続行：処理を進めます。"));
+    QCOMPARE(main.ToolButton1->defaultAction(), main.Continue1);
+    QCOMPARE(main.ToolButton2->defaultAction(), main.Reset1);
+
+    QCOMPARE(main.Label1->text(),
+             QStringLiteral("まず最初に、CSV形式の住所録ファイルを用意してください。"));
+    QCOMPARE(main.Label1->geometry(), QRect(8, 34, 302, 12));
+    QVERIFY(!main.Label1->isHidden());
+    QVERIFY(main.Timer1->isActive());
+    QCOMPARE(main.Timer1->interval(), 500);
+
+    QVERIFY(main.Edit1->text().isEmpty());
+    QCOMPARE(main.Button1->text(), QStringLiteral("..."));
+    QVERIFY(!main.CheckBox1->isEnabled());
+    QVERIFY(!main.Label3->isEnabled());
+    QCOMPARE(main.Label3->text(), QStringLiteral("郵便番号（必須）："));
+    for (int k = 2; k <= 7; ++k) {
+      auto* box = main.findChild<QCheckBox*>(QString("CheckBox%1").arg(k));
+      QVERIFY(box != nullptr && !box->isEnabled() && !box->isChecked());
+    }
+    for (int k = 1; k <= 7; ++k) {
+      auto* combo = main.findChild<QComboBox*>(QString("ComboBox%1").arg(k));
+      QVERIFY(combo != nullptr && !combo->isEnabled());
+      QCOMPARE(combo->count(), 1);
+      QCOMPARE(combo->currentText(), QStringLiteral("［未選択］"));
+    }
+    QCOMPARE(main.OpenDialog1->windowTitle(), QStringLiteral("CSVファイルの参照"));
+    QCOMPARE(main.AppDir, f.AppDir);
+    QCOMPARE(main.ColumnMap, (std::array<int, 7>{}));
+  }
+
+  void blinkTicks() {
+    test::UiFixture f;
+    BlinkCount = 0;
+    TMainForm main(f.Services);
+    main.Timer1->stop();
+    main.Timer1->start();
+    // Tick 1 changes nothing; ticks 2 to 7 hide and show in turn; tick 8 stops the timer.
+    const bool visibleAfter[8] = {true, false, true, false, true, false, true, true};
+    for (int tick = 0; tick < 8; ++tick) {
+      main.Timer1Timer();
+      QCOMPARE(!main.Label1->isHidden(), visibleAfter[tick]);
+    }
+    QVERIFY(!main.Timer1->isActive());
+    QCOMPARE(BlinkCount, 7);
+    main.Timer1Timer();
+    QVERIFY(!main.Label1->isHidden());
+  }
+
+  void hintsStayTenSeconds() {
+    test::UiFixture f;
+    TMainForm main(f.Services);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QCOMPARE(HintHidePause, 10000);
+    const struct {
+      QWidget* Widget;
+      QString Hint;
+    } cases[] = {{main.Button1, "「CSVファイルの参照」ダイアログを表示します。"},
+                 {main.ToolButton1, "続行：作業を進めます。"},
+                 {main.ToolButton2, "リセット：アプリケーションを初期化します。"}};
+    for (const auto& c : cases) {
+      QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), c.Widget->mapToGlobal(QPoint(2, 2)));
+      QApplication::sendEvent(c.Widget, &help);
+      QTRY_VERIFY(QToolTip::isVisible());
+      QCOMPARE(QToolTip::text(), c.Hint);
+      QToolTip::hideText();
+    }
+  }
+
+  void newCommand_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<MessageAnswer>("answer");
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<bool>("browses");
+    QTest::newRow("empty path: no question, reset, browse") << "" << MessageAnswer::No << 0 << true;
+    QTest::newRow("path entered, Yes: reset, browse")
+        << "/a/b.csv" << MessageAnswer::Yes << 1 << true;
+    QTest::newRow("path entered, No: nothing") << "/a/b.csv" << MessageAnswer::No << 1 << false;
+  }
+
+  void newCommand() {
+    QFETCH(QString, path);
+    QFETCH(MessageAnswer, answer);
+    QFETCH(int, questions);
+    QFETCH(bool, browses);
+    test::UiFixture f;
+    TMainForm main(f.Services);
+    main.Edit1->setText(path);
+    main.Reset1->setEnabled(true);
+    f.Messages.Answers = {answer};
+    bool browsed = false;
+    QString pathWhileBrowsing;
+    QObject context;
+    OnNextDialog(&context, "OpenDialog1", [&](QDialog&) {
+      browsed = true;
+      pathWhileBrowsing = main.Edit1->text();
+    });
+    main.New1->trigger();
+    QCOMPARE(int(f.Messages.Boxes.size()), questions);
+    if (questions == 1) {
+      QCOMPARE(f.Texts()[0], QStringLiteral("現在の設定内容を破棄します！よろしいですか？"));
+      QCOMPARE(f.Messages.Boxes[0].Caption, Sjis("確認"));
+      QCOMPARE(f.Messages.Boxes[0].Style, MessageStyle::IconQuestion | MessageStyle::YesNo);
+      QCOMPARE(f.Messages.Boxes[0].Owner, Handle(&main));
+    }
+    QCOMPARE(browsed, browses);
+    // The reset ran before the browse dialog opened.
+    QVERIFY(pathWhileBrowsing.isEmpty());
+    QCOMPARE(main.Edit1->text(), browses ? QString() : path);
+    QCOMPARE(main.Reset1->isEnabled(), !browses);
+  }
+
+  void browseSetsThePathOfTheChosenFile() {
+    test::UiFixture f;
+    const std::string book = f.AppDir + "/data/住所録 2024.csv";
+    test::WriteBytes(book, "a,b\r\n");
+    TMainForm main(f.Services);
+    QObject context;
+    QTimer::singleShot(0, &context, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      QVERIFY(dialog != nullptr);
+      dialog->selectFile(QString::fromStdString(book));
+      QMetaObject::invokeMethod(dialog, "accept");
+    });
+    main.Button1Click();
+    QCOMPARE(main.Edit1->text(), QString::fromStdString(book));
+  }
+
+  void exitEndsWithoutAsking() {
+    test::UiFixture f;
+    TMainForm main(f.Services);
+    main.Exit1->trigger();
+    QVERIFY(f.Terminate.Requested());
+    QVERIFY(f.Messages.Boxes.empty());
+  }
+
+  void manual_data() {
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("viewer takes the manual") << true;
+    QTest::newRow("manual or viewer missing") << false;
+  }
+
+  void manual() {
+    QFETCH(bool, opens);
+    test::UiFixture f;
+    f.Launcher.Opens = opens;
+    TMainForm main(f.Services);
+    main.Manual1->trigger();
+    QCOMPARE(f.Launcher.Opened.size(), size_t{1});
+    QCOMPARE(f.Launcher.Opened[0].Target, f.AppDir + "/help/manual.pdf");
+    QCOMPARE(f.Launcher.Opened[0].WorkingDir, f.AppDir + "/help");
+    QCOMPARE(f.Messages.Boxes.size(), size_t{opens ? 0u : 1u});
+    if (!opens) {
+      QCOMPARE(f.Texts()[0], QStringLiteral("ファイルのオープンエラーが発生しました！"));
+      QCOMPARE(f.Messages.Boxes[0].Caption, Sjis("エラー"));
+      QCOMPARE(f.Messages.Boxes[0].Style, MessageStyle::IconError);
+      QCOMPARE(f.Messages.Boxes[0].Owner, Handle(&main));
+    }
+  }
+
+  void updateCheckOnDemand_data() {
+    QTest::addColumn<int>("checker");
+    QTest::addColumn<bool>("error");
+    QTest::addColumn<bool>("terminates");
+    QTest::newRow("checker removes the folder") << 0 << false << false;
+    QTest::newRow("checker signals an update") << 1 << false << true;
+    QTest::newRow("checker missing") << 2 << true << false;
+    QTest::newRow("folder planted by someone else") << 3 << true << false;
+  }
+
+  void updateCheckOnDemand() {
+    QFETCH(int, checker);
+    QFETCH(bool, error);
+    QFETCH(bool, terminates);
+    test::UiFixture f;
+    TMainForm main(f.Services);
+    bool disabledWhileWaiting = false;
+    f.Launcher.Checker = [&](const std::vector<std::string>& args) {
+      disabledWhileWaiting = !main.LatestEdition1->isEnabled();
+      if (checker == 0) std::filesystem::remove(args.at(0));
+      if (checker == 1) std::filesystem::create_directory(UpdateSignalDir(args.at(0)));
+    };
+    f.Launcher.Starts = checker != 2;
+    if (checker == 3) test::WriteBytes(f.HandOverDir, "planted");
+    main.LatestEdition1->trigger();
+    QCOMPARE(disabledWhileWaiting, checker < 2);
+    QCOMPARE(f.Terminate.Requested(), terminates);
+    QCOMPARE(main.LatestEdition1->isEnabled(), !terminates);
+    QCOMPARE(f.Messages.Boxes.size(), size_t{error ? 1u : 0u});
+    if (error) {
+      QCOMPARE(f.Texts()[0],
+               QStringLiteral("問題が発生したため、「最新版の確認と更新」処理を中止します！"));
+      QCOMPARE(f.Messages.Boxes[0].Caption, Sjis("エラー"));
+      QCOMPARE(f.Messages.Boxes[0].Owner, Handle(&main));
+    }
+  }
+
+  void optionsAndAboutAreShownModally() {
+    test::UiFixture f;
+    TMainForm main(f.Services);
+    TOptionForm options(&main, f.Services, [] {});
+    TAboutBox about(&main, f.Services, [] {});
+    main.SetDialogs(&options, &about);
+    QStringList shown;
+    QObject context;
+    OnNextDialog(&context, "OptionForm", [&](QDialog& d) { shown << d.objectName(); });
+    main.Option->trigger();
+    OnNextDialog(&context, "AboutBox", [&](QDialog& d) { shown << d.objectName(); });
+    main.About1->trigger();
+    QCOMPARE(shown, QStringList({"OptionForm", "AboutBox"}));
+  }
+};
+
+QTEST_MAIN(MainFormTest)
+#include "MainFormTest.moc"

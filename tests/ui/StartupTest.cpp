@@ -1,0 +1,299 @@
+// The whole start-up and end, run in-process with the fake message box and launcher.
+
+#include <QDir>
+#include <QTimer>
+#include <QtTest>
+#include <filesystem>
+
+#include <QLabel>
+#include <QLineEdit>
+#include "UiTestSupport.h"
+#include "app/HandOver.h"
+#include "platform/FileSystem.h"
+#include "platform/InstanceLock.h"
+#include "stringlist/Cp932.h"
+
+#include "ui/About.h"
+#include "ui/Application.h"
+#include "ui/QtText.h"
+#include "ui/Unit1.h"
+#include "ui/Unit3.h"
+
+using namespace sorano;
+
+namespace {
+
+enum class Checker { RemovesFolder, SignalsUpdate, Missing };
+
+class Startup {
+ public:
+  explicit Startup(test::UiFixture& f) : Lock(f.AppDir + "/../Sorano.lock") {
+    Environment.AppDir = f.AppDir;
+    Environment.Messages = &f.Messages;
+    Environment.Lock = &Lock;
+    Environment.Launcher = &f.Launcher;
+    Environment.HandOverDir = f.HandOverDir;
+    Environment.HandOverPause = std::chrono::milliseconds(0);
+    f.Launcher.Checker = [dir = f.HandOverDir](const std::vector<std::string>&) {
+      std::filesystem::remove(dir);
+    };
+  }
+
+  // Runs `atLoopStart` once the message loop runs, then the whole program; returns its code.
+  int Run(std::function<void(TMainForm&)> atLoopStart) {
+    QObject context;
+    QTimer::singleShot(0, &context, [&] {
+      LoopRan = true;
+      atLoopStart(*static_cast<TMainForm*>(test::TopLevel("MainForm")));
+    });
+    return RunApplication(Environment);
+  }
+
+  FileInstanceLock Lock;
+  AppEnvironment Environment;
+  bool LoopRan = false;
+};
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Checker)
+
+namespace {
+
+const QStringList WindowNames = {"MainForm", "ProgressForm", "ResultForm", "OptionForm",
+                                 "AboutBox"};
+
+}  // namespace
+
+class StartupTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void windowsAreCreatedInOrderAndDestroyedInReverse() {
+    test::UiFixture f;
+    Startup startup(f);
+    QStringList created, destroyed;
+    bool shown = false, built = false;
+    QString version, current;
+    int rows = -1;
+    const int code = startup.Run([&](TMainForm& main) {
+      shown = main.isVisible();
+      built = IsDirectory(f.AppDir + "/work");
+      current = QDir::currentPath();
+      created << main.objectName();
+      for (QObject* child : main.children()) {
+        if (WindowNames.contains(child->objectName())) created << child->objectName();
+      }
+      for (const QString& name : WindowNames) {
+        QObject* window = name == "MainForm" ? &main : main.findChild<QObject*>(name);
+        connect(window, &QObject::destroyed, [&destroyed, name] { destroyed << name; });
+        if (name != "MainForm") QVERIFY(!static_cast<QWidget*>(window)->isVisible());
+      }
+      version = main.findChild<TAboutBox*>("AboutBox")->Version->text();
+      rows = main.findChild<TResultForm*>("ResultForm")->Model->rowCount();
+      main.Exit1->trigger();
+    });
+    QCOMPARE(code, 0);
+    QVERIFY(shown);
+    QVERIFY(built);
+    QCOMPARE(current, QString::fromStdString(f.AppDir));
+    QCOMPARE(version, QStringLiteral("Version 1.0.0"));
+    QCOMPARE(rows, 0);
+    QCOMPARE(created, WindowNames);
+    QCOMPARE(destroyed,
+             QStringList({"AboutBox", "OptionForm", "ResultForm", "ProgressForm", "MainForm"}));
+    QVERIFY(!PathExists(f.AppDir + "/work"));
+  }
+
+  void exitEndsWithoutAsking() {
+    test::UiFixture f;
+    Startup startup(f);
+    QCOMPARE(startup.Run([](TMainForm& main) { main.Exit1->trigger(); }), 0);
+    QVERIFY(f.Messages.Boxes.empty());
+    QVERIFY(test::TopLevel("MainForm") == nullptr);
+  }
+
+  void closeConfirmationNoKeepsEverythingYesEnds() {
+    test::UiFixture f;
+    Startup startup(f);
+    f.Messages.Answers = {MessageAnswer::No, MessageAnswer::Yes};
+    bool visibleAfterNo = false, workAfterNo = false;
+    QString pathAfterNo;
+    const TMainForm* owner = nullptr;
+    const int code = startup.Run([&](TMainForm& main) {
+      owner = &main;
+      main.Edit1->setText("C:/book.csv");
+      main.close();
+      visibleAfterNo = main.isVisible();
+      workAfterNo = IsDirectory(f.AppDir + "/work");
+      pathAfterNo = main.Edit1->text();
+      QVERIFY(!f.Terminate.Requested());
+      main.close();
+    });
+    QCOMPARE(code, 0);
+    QVERIFY(visibleAfterNo);
+    QVERIFY(workAfterNo);
+    QCOMPARE(pathAfterNo, QStringLiteral("C:/book.csv"));
+    QCOMPARE(f.Texts(),
+             QStringList(2, QStringLiteral("アプリケーションを終了してよろしいですか？")));
+    for (const auto& box : f.Messages.Boxes) {
+      QCOMPARE(box.Caption, Sjis("確認"));
+      QCOMPARE(box.Style, MessageStyle::IconQuestion | MessageStyle::YesNo);
+      QCOMPARE(box.Owner, static_cast<WindowHandle>(owner));
+    }
+    QVERIFY(!PathExists(f.AppDir + "/work"));
+  }
+
+  void optionsFailureAndYesEndTheProgramFromInsideTheDialog() {
+    test::UiFixture f;
+    Startup startup(f);
+    test::WriteBytes(f.AppDir + "/data/setup.dat", "");
+    f.Messages.Answers = {MessageAnswer::Ok, MessageAnswer::Yes};
+    WindowHandle dialog = nullptr;
+    QCOMPARE(startup.Run([&](TMainForm& main) {
+      dialog = main.findChild<QWidget*>("OptionForm");
+      main.Option->trigger();
+    }),
+             0);
+    QCOMPARE(f.Messages.Boxes.size(), size_t{2});
+    QVERIFY(dialog != nullptr);
+    QCOMPARE(f.Messages.Boxes[0].Owner, dialog);
+    QCOMPARE(f.Texts()[1], QStringLiteral("アプリケーションを終了してよろしいですか？"));
+    QVERIFY(!PathExists(f.AppDir + "/work"));
+  }
+
+  void secondStartIsRefused_data() {
+    QTest::addColumn<bool>("otherHolder");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("another instance holds the lock")
+        << true
+        << QStringLiteral("「Sorano」は既に起動しているため、重複して起動することはできません！");
+    QTest::newRow("the lock file cannot be made")
+        << false << QStringLiteral("問題が発生したため、「Sorano」を終了します！");
+  }
+
+  void secondStartIsRefused() {
+    QFETCH(bool, otherHolder);
+    QFETCH(QString, message);
+    test::UiFixture f;
+    Startup startup(f);
+    FileInstanceLock first(f.AppDir + "/../Sorano.lock");
+    FileInstanceLock unmakeable(f.AppDir + "/missing/Sorano.lock");
+    if (otherHolder) {
+      QCOMPARE(first.Acquire(), LockOutcome::Acquired);
+    } else {
+      startup.Environment.Lock = &unmakeable;
+    }
+    QCOMPARE(startup.Run([](TMainForm&) {}), 1);
+    QVERIFY(!startup.LoopRan);
+    QCOMPARE(f.Texts(), QStringList{message});
+    QCOMPARE(f.Messages.Boxes[0].Caption, Sjis("エラー"));
+    QCOMPARE(f.Messages.Boxes[0].Style, MessageStyle::Topmost | MessageStyle::IconError);
+    QCOMPARE(f.Messages.Boxes[0].Owner, nullptr);
+    QVERIFY(f.Launcher.Started.empty());
+    QVERIFY(!PathExists(f.AppDir + "/work"));
+  }
+
+  void handOver_data() {
+    QTest::addColumn<Checker>("checker");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("windows");
+    QTest::addColumn<bool>("folderStays");
+    QTest::newRow("checker removes the folder") << Checker::RemovesFolder << 0 << true << false;
+    QTest::newRow("checker signals an update") << Checker::SignalsUpdate << 0 << false << true;
+    QTest::newRow("checker is missing") << Checker::Missing << 0 << true << true;
+  }
+
+  void handOver() {
+    QFETCH(Checker, checker);
+    QFETCH(int, code);
+    QFETCH(bool, windows);
+    QFETCH(bool, folderStays);
+    test::UiFixture f;
+    Startup startup(f);
+    if (checker == Checker::SignalsUpdate) {
+      f.Launcher.Checker = [&](const std::vector<std::string>& args) {
+        std::filesystem::create_directory(UpdateSignalDir(args.at(0)));
+      };
+    }
+    f.Launcher.Starts = checker != Checker::Missing;
+    bool built = false;
+    QCOMPARE(startup.Run([&](TMainForm& main) {
+      built = IsDirectory(f.AppDir + "/work");
+      main.Exit1->trigger();
+    }),
+             code);
+    QCOMPARE(startup.LoopRan, windows);
+    QCOMPARE(built, windows);
+    QCOMPARE(f.Launcher.Started.size(), size_t{1});
+    QCOMPARE(f.Launcher.Started[0].Target, CheckerPath(f.AppDir));
+    QCOMPARE(f.Launcher.Started[0].Arguments, std::vector<std::string>{f.HandOverDir});
+    QCOMPARE(IsDirectory(f.HandOverDir), folderStays);
+    QVERIFY(f.Messages.Boxes.empty());
+  }
+
+  void leftOverFolderIsRemovedAtTheNextStartWithoutAChecker() {
+    test::UiFixture f;
+    Startup startup(f);
+    std::filesystem::create_directories(UpdateSignalDir(f.HandOverDir));
+    QCOMPARE(startup.Run([](TMainForm& main) { main.Exit1->trigger(); }), 0);
+    QVERIFY(startup.LoopRan);
+    QVERIFY(f.Launcher.Started.empty());
+    QVERIFY(!PathExists(f.HandOverDir));
+  }
+
+  void aboutFailureAsksTheCloseConfirmationAtStart_data() {
+    QTest::addColumn<QByteArray>("about");
+    QTest::addColumn<MessageAnswer>("answer");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("loopRuns");
+    QTest::newRow("missing file, Yes ends before the main window shows")
+        << QByteArray() << MessageAnswer::Yes << QStringLiteral("（EFOpenError）") << false;
+    QTest::newRow("one line, No lets the start go on")
+        << QByteArray("Version 9.9.9\r\n") << MessageAnswer::No
+        << QStringLiteral("（EStringListError）") << true;
+  }
+
+  void aboutFailureAsksTheCloseConfirmationAtStart() {
+    QFETCH(QByteArray, about);
+    QFETCH(MessageAnswer, answer);
+    QFETCH(QString, kind);
+    QFETCH(bool, loopRuns);
+    test::UiFixture f;
+    Startup startup(f);
+    std::filesystem::remove(f.AppDir + "/help/about.dat");
+    if (!about.isEmpty()) test::WriteBytes(f.AppDir + "/help/about.dat", about.toStdString());
+    f.Messages.Answers = {MessageAnswer::Ok, answer};
+    bool shown = false;
+    QCOMPARE(startup.Run([&](TMainForm& main) {
+      shown = main.isVisible();
+      main.Exit1->trigger();
+    }),
+             0);
+    QCOMPARE(startup.LoopRan, loopRuns);
+    QCOMPARE(shown, loopRuns);
+    const QStringList texts = f.Texts();
+    QCOMPARE(texts.size(), 2);
+    QVERIFY(
+        texts[0].endsWith(kind + QStringLiteral("が発生したため、アプリケーションを終了します！")));
+    QCOMPARE(f.Messages.Boxes[0].Caption, Sjis("例外 - Sorano"));
+    QCOMPARE(f.Messages.Boxes[0].Style, MessageStyle::Topmost | MessageStyle::IconError);
+    QCOMPARE(f.Messages.Boxes[0].Owner, nullptr);
+    QCOMPARE(texts[1], QStringLiteral("アプリケーションを終了してよろしいですか？"));
+    QVERIFY(!PathExists(f.AppDir + "/work"));
+  }
+
+  void failedPostalBuildEndsTheProgramBeforeTheLoop() {
+    test::UiFixture f;
+    Startup startup(f);
+    std::filesystem::remove(f.AppDir + "/data/KEN_ALL.CSV");
+    QCOMPARE(startup.Run([](TMainForm& main) { main.Exit1->trigger(); }), 0);
+    QVERIFY(!startup.LoopRan);
+    QCOMPARE(f.Messages.Boxes.size(), size_t{1});
+    QCOMPARE(f.Messages.Boxes[0].Caption, Sjis("例外 - Sorano"));
+    QVERIFY(!PathExists(f.AppDir + "/work"));
+  }
+};
+
+QTEST_MAIN(StartupTest)
+#include "StartupTest.moc"

@@ -1,0 +1,36 @@
+#include "UiTestSupport.h"
+
+#include <filesystem>
+
+#include "stringlist/Cp932.h"
+
+namespace sorano::test {
+
+UiFixture::UiFixture() {
+  AppDir = MakeAppDir(Root_);
+  HandOverDir = Root_ / "sorano-handover";
+  std::filesystem::copy_file(SampleKenAllPath(), AppDir + "/data/KEN_ALL.CSV");
+  WriteBytes(AppDir + "/help/about.dat",
+             Sj("Version 1.0.0\r\nデータベース：令和8年5月26日更新版\r\n"));
+  Services.AppDir = AppDir;
+  Services.Messages = &Messages;
+  Services.Launcher = &Launcher;
+  Services.HandOverDir = HandOverDir;
+  Services.HandOverPause = std::chrono::milliseconds(0);
+  Services.Terminate = &Terminate;
+}
+
+QStringList UiFixture::Texts() const {
+  QStringList texts;
+  for (const auto& box : Messages.Boxes) texts << QString::fromStdString(ToUtf8(box.Text));
+  return texts;
+}
+
+QWidget* TopLevel(const QString& objectName) {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->objectName() == objectName) return w;
+  }
+  return nullptr;
+}
+
+}  // namespace sorano::test
