@@ -33,6 +33,8 @@ bool IsPlainField(std::string_view s) {
   return true;
 }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
 bool StartsWithByteOrderMark(std::string_view s) {
   return s.substr(0, 3) == "\xEF\xBB\xBF" || s.substr(0, 2) == "\xFF\xFE" ||
          s.substr(0, 2) == "\xFE\xFF";
@@ -170,6 +172,7 @@ void CheckProgram::Build(const std::string& kenAllPath) {
     if (Host_.RequestTerminate) Host_.RequestTerminate();
   }
   AddIndexEntry(min, max, current);
+  MakeRangeBuckets();
   if (BuildFailed_) return;
 
   // The lookups start from what was just written: records split as a read of the file would.
@@ -212,6 +215,24 @@ void CheckProgram::Build(const std::string& kenAllPath) {
       entry.CheckedIn = generation;
     }
   }
+}
+
+void CheckProgram::MakeRangeBuckets() {
+  RangeBuckets_.assign(1001, 0);
+  RangeEntries_.clear();
+  for (int bucket = 0; bucket < 1000; ++bucket) {
+    RangeBuckets_[bucket] = static_cast<std::uint32_t>(RangeEntries_.size());
+    const char digits[3] = {static_cast<char>('0' + bucket / 100),
+                            static_cast<char>('0' + bucket / 10 % 10),
+                            static_cast<char>('0' + bucket % 10)};
+    // Every code that starts with these digits has a key from low to high.
+    const std::uint64_t low = PrefectureRecords::KeyOf(std::string_view(digits, 3));
+    const std::uint64_t high = low | 0xFFFFFFFFFFull;
+    for (std::uint32_t k = 0; k < Entries_.size(); ++k) {
+      if (Entries_[k].MinKey <= high && Entries_[k].MaxKey >= low) RangeEntries_.push_back(k);
+    }
+  }
+  RangeBuckets_[1000] = static_cast<std::uint32_t>(RangeEntries_.size());
 }
 
 std::uint64_t CheckProgram::ChangeGeneration() {
@@ -265,7 +286,19 @@ bool CheckProgram::Lookup(const std::string& code, std::string& converted,
   CandidateCount_ = 0;
   converted.clear();
   const std::uint64_t key = PrefectureRecords::KeyOf(code);
-  for (std::uint32_t k = 0; k < Entries_.size(); ++k) {
+  // Only the entries whose range may hold the code are looked at, in index order.
+  std::uint32_t from = 0, to = static_cast<std::uint32_t>(Entries_.size());
+  const std::uint32_t* ks = nullptr;
+  if (code.size() >= 3 && !RangeBuckets_.empty() && IsDigit(code[0]) && IsDigit(code[1]) &&
+      IsDigit(code[2])) {
+    const int bucket = (code[0] - '0') * 100 + (code[1] - '0') * 10 + (code[2] - '0');
+    from = RangeBuckets_[bucket];
+    to = RangeBuckets_[bucket + 1];
+    ks = RangeEntries_.data();
+  }
+  converted.reserve(96);
+  for (std::uint32_t at = from; at < to; ++at) {
+    const std::uint32_t k = ks != nullptr ? ks[at] : at;
     IndexEntry& entry = Entries_[k];
     // Keys order as the codes do; only equal keys need the whole texts.
     if (key < entry.MinKey || (key == entry.MinKey && code < entry.Min)) continue;

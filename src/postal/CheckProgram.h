@@ -108,15 +108,16 @@ class CheckProgram {
     // the build wrote it, else in Records once read again; neither while it must be read.
     bool AsBuilt = false;
     std::shared_ptr<PrefectureRecords> Records;
-    FileIdentity Identity;        // of the file the records came from
-    std::uint64_t CheckedIn = 0;  // change generation of the last check
-    bool Watched = false;         // its changes are all notified
+    FileIdentity Identity;           // of the file the records came from
+    std::uint64_t CheckedIn = 0;     // change generation of the last check
+    bool Watched = false;            // its changes are all notified
     std::optional<Error> ReadError;  // in memory only: what reading the file would raise
   };
 
   void Build(const std::string& kenAllPath);
   void AddIndexEntry(const std::string& min, const std::string& max, const std::string& prefecture);
   void MakeCurrent(IndexEntry& entry, std::uint64_t generation);
+  void MakeRangeBuckets();
   bool Lookup(const std::string& code, std::string& converted, std::uint64_t generation);
   MatchMode CurrentMatchMode(std::uint64_t generation);
   std::uint64_t ChangeGeneration();
@@ -135,6 +136,10 @@ class CheckProgram {
 
   std::vector<IndexEntry> Entries_;
   PrefectureRecords BuiltRecords_;  // every prefecture's records as built, in one table
+  // For codes that start with three digits ddd: the entries whose range may hold such a code
+  // are RangeEntries_[RangeBuckets_[ddd] .. RangeBuckets_[ddd + 1]), in index order.
+  std::vector<std::uint32_t> RangeBuckets_;
+  std::vector<std::uint32_t> RangeEntries_;
   std::string SetupPath_;
   std::optional<FileIdentity> SetupIdentity_;
   MatchMode SetupMode_ = MatchMode::MatchAll;
@@ -142,6 +147,7 @@ class CheckProgram {
   bool SetupWatched_ = false;
   std::unique_ptr<ChangeWatch> Watch_;
   std::array<std::string, 4> FullWidthFields_;  // reused by every diagnosis
+  std::array<std::uint64_t, 3> Upcoming_{};     // keys of the hinted codes, newest first
 };
 
 }  // namespace sorano

@@ -63,7 +63,11 @@ void PrefectureRecords::Finish() {
   for (std::size_t k = 0; k < keyed.size(); ++k) sorted[k] = Records_[keyed[k].second];
   Records_ = std::move(sorted);
   std::size_t size = 16;
-  while (size < keyed.size() * 2) size *= 2;
+  SlotShift_ = 60;
+  while (size < keyed.size() * 2) {
+    size *= 2;
+    --SlotShift_;
+  }
   Slots_.assign(size, Slot{});
   for (std::uint32_t k = 0; k < keyed.size();) {
     std::uint32_t count = 1;

@@ -77,13 +77,15 @@ class PrefectureRecords {
     std::uint32_t First = 0;
     std::uint32_t Count = 0;  // 0: empty slot
   };
-  static std::size_t Hash(std::uint64_t key) {
-    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 20);
+  // Fibonacci hashing: the top bits of the product, as many as the table needs.
+  std::size_t Hash(std::uint64_t key) const {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> SlotShift_);
   }
 
   std::string Arena_;
   std::vector<Record> Records_;
   std::vector<Slot> Slots_;  // a power of two in size, at most half full
+  unsigned SlotShift_ = 60;  // 64 - log2(Slots_.size())
 };
 
 }  // namespace sorano

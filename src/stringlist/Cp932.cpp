@@ -13,20 +13,6 @@
 namespace sorano {
 namespace {
 
-constexpr std::array<bool, 256> MakeLeadTable() {
-  std::array<bool, 256> t{};
-  for (int b = 0x81; b <= 0x9F; ++b) t[b] = true;
-  for (int b = 0xE0; b <= 0xFC; ++b) t[b] = true;
-  return t;
-}
-constexpr std::array<bool, 256> MakeKanaTable() {
-  std::array<bool, 256> t{};
-  for (int b = 0xA1; b <= 0xDF; ++b) t[b] = true;
-  return t;
-}
-constexpr std::array<bool, 256> LeadTable = MakeLeadTable();
-constexpr std::array<bool, 256> KanaTable = MakeKanaTable();
-
 struct IconvCloser {
   void operator()(void* cd) const { iconv_close(static_cast<iconv_t>(cd)); }
 };
@@ -52,7 +38,7 @@ iconv_t Descriptor(const char* from, const char* to) {
 std::size_t SkipLength(const char* from, const char* in, std::size_t left) {
   const unsigned char b = static_cast<unsigned char>(in[0]);
   if (std::strncmp(from, "UTF-16", 6) == 0) return left >= 2 ? 2 : left;
-  if (std::strcmp(from, "CP932") == 0) return (LeadTable[b] && left >= 2) ? 2 : 1;
+  if (std::strcmp(from, "CP932") == 0) return (IsLeadByte(b) && left >= 2) ? 2 : 1;
   if (std::strcmp(from, "UTF-8") == 0) {
     // A whole well-formed sequence that the target lacks is one character; else one byte.
     const std::size_t n = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 1;
@@ -66,9 +52,6 @@ std::size_t SkipLength(const char* from, const char* in, std::size_t left) {
 }
 
 }  // namespace
-
-bool IsLeadByte(unsigned char b) { return LeadTable[b]; }
-bool IsHalfWidthKatakana(unsigned char b) { return KanaTable[b]; }
 
 std::string ConvertEncoding(std::string_view input, const char* from, const char* to,
                             std::string_view replacement) {
@@ -129,8 +112,8 @@ std::string ToUtf8(std::string_view cp932) {
 
 std::string FromUtf16(std::u16string_view utf16) {
   return ConvertEncoding(
-      std::string_view(reinterpret_cast<const char*>(utf16.data()), utf16.size() * 2),
-      "UTF-16LE", "CP932", "?");
+      std::string_view(reinterpret_cast<const char*>(utf16.data()), utf16.size() * 2), "UTF-16LE",
+      "CP932", "?");
 }
 
 std::u16string ToUtf16(std::string_view cp932) {

@@ -3,17 +3,29 @@
 // conversion to and from UTF-8 and UTF-16 through iconv. For example
 //   IsLeadByte(0x82) == true;  CharLength("\x82\xa0" "a", 0) == 2;  FromUtf8("あ") == "\x82\xa0".
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace sorano {
 
+namespace detail {
+constexpr std::array<bool, 256> MakeByteClass(int from1, int to1, int from2, int to2) {
+  std::array<bool, 256> t{};
+  for (int b = from1; b <= to1; ++b) t[static_cast<std::size_t>(b)] = true;
+  for (int b = from2; b <= to2; ++b) t[static_cast<std::size_t>(b)] = true;
+  return t;
+}
+inline constexpr std::array<bool, 256> LeadBytes = MakeByteClass(0x81, 0x9F, 0xE0, 0xFC);
+inline constexpr std::array<bool, 256> HalfWidthKatakana = MakeByteClass(0xA1, 0xDF, 1, 0);
+}  // namespace detail
+
 // True for 0x81-0x9F and 0xE0-0xFC: the byte starts a two-byte character.
-bool IsLeadByte(unsigned char b);
+inline bool IsLeadByte(unsigned char b) { return detail::LeadBytes[b]; }
 
 // True for the one-byte half-width katakana and their signs, 0xA1-0xDF.
-bool IsHalfWidthKatakana(unsigned char b);
+inline bool IsHalfWidthKatakana(unsigned char b) { return detail::HalfWidthKatakana[b]; }
 
 // True for 0x01-0x20: the blanks that separate comma-text items.
 inline bool IsBlank(unsigned char b) { return b >= 0x01 && b <= 0x20; }
