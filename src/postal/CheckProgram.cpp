@@ -106,28 +106,25 @@ void CheckProgram::AddIndexEntry(const std::string& min, const std::string& max,
 
 void CheckProgram::Build(const std::string& kenAllPath) {
   std::string current, min, max;
+  // A prefecture seen again goes on with its own file text and number.
   std::map<std::string, Group> groups;
-  Group pending;
+  Group* group = nullptr;
   // Prefectures numbered in order of first appearance, which is the order of their entries.
   std::map<std::string, std::uint32_t> groupNumbers;
   std::uint32_t currentGroup = 0;
   auto saveGroup = [&] {
     if (!IsSafePrefectureName(current)) throw FileCreateError(PrefectureFilePath(current), EINVAL);
-    Group& group = groups[current];
-    group.FileText += pending.FileText;
-    group.Plain = group.Plain && pending.Plain;
-    if (!Options_.InMemory) WriteWholeFile(PrefectureFilePath(current), group.FileText);
+    if (!Options_.InMemory) WriteWholeFile(PrefectureFilePath(current), groups[current].FileText);
   };
   auto flush = [&] {
     saveGroup();
     AddIndexEntry(min, max, current);
-    pending.FileText.clear();
-    pending.Plain = true;
     min.clear();
     max.clear();
   };
   try {
-    const std::string bytes = ReadWholeFile(kenAllPath);
+    const MappedFile file(kenAllPath);
+    const std::string_view bytes = file.Text();
     std::string decoded;
     std::string_view text = bytes;
     if (StartsWithByteOrderMark(bytes)) {
@@ -136,33 +133,33 @@ void CheckProgram::Build(const std::string& kenAllPath) {
       text = decoded;
     }
     if (!Options_.InMemory) MakeDirectory(WorkDir_);
-    pending.FileText.reserve(1 << 20);
-    std::vector<std::string> fields;
+    // Japan Post's lines are about a hundred bytes, of which the records keep under half.
+    BuiltRecords_.Reserve(text.size() / 64, text.size() / 2);
+    std::vector<std::string_view> fields;
+    std::string scratch;
     std::size_t pos = 0;
     std::string_view line;
     for (std::size_t i = 0; NextLine(text, pos, line); ++i) {
-      SplitCommaText(line, fields, 9);
+      SplitCommaTextViews(line, fields, scratch, 9);
       if (fields.size() < 9) throw StringListError(fields.size() <= 6 ? 6 : fields.size());
-      const std::string& code = fields[2];
+      const std::string_view code = fields[2];
       if (fields[6] != current && i != 0) flush();
       if (i == 0 || fields[6] != current) {
-        currentGroup = groupNumbers.emplace(fields[6], groupNumbers.size()).first->second;
+        const std::string name(fields[6]);
+        currentGroup = groupNumbers.emplace(name, groupNumbers.size()).first->second;
+        group = &groups[name];
       }
       current = fields[6];
       if (min.empty() && max.empty()) {
-        min = max = code;
+        min = max = std::string(code);
       } else {
         if (min > code) min = code;
         if (max < code) max = code;
       }
-      pending.FileText.append(code)
-          .append(",")
-          .append(fields[7])
-          .append(",")
-          .append(fields[8])
-          .append("\r\n");
-      pending.Plain =
-          pending.Plain && IsPlainField(code) && IsPlainField(fields[7]) && IsPlainField(fields[8]);
+      group->FileText.append(code).append(",").append(fields[7]).append(",").append(fields[8]);
+      group->FileText.append("\r\n");
+      group->Plain =
+          group->Plain && IsPlainField(code) && IsPlainField(fields[7]) && IsPlainField(fields[8]);
       BuiltRecords_.Add(code, fields[7], fields[8], currentGroup);
     }
     saveGroup();

@@ -50,32 +50,47 @@ void PrefectureRecords::Add(std::string_view code, std::string_view city, std::s
   Records_.push_back(r);
 }
 
+void PrefectureRecords::Reserve(std::size_t records, std::size_t textBytes) {
+  Records_.reserve(records);
+  Arena_.reserve(textBytes);
+}
+
 void PrefectureRecords::Finish() {
-  std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed(Records_.size());
-  for (std::uint32_t k = 0; k < keyed.size(); ++k) {
-    keyed[k] = {KeyOf(Text(Records_[k].Code, Records_[k].CodeLength)), k};
-  }
-  std::stable_sort(keyed.begin(), keyed.end(), [this](const auto& a, const auto& b) {
-    return a.first != b.first ? a.first < b.first
-                              : Records_[a.second].Group < Records_[b.second].Group;
-  });
-  std::vector<Record> sorted(keyed.size());
-  for (std::size_t k = 0; k < keyed.size(); ++k) sorted[k] = Records_[keyed[k].second];
-  Records_ = std::move(sorted);
   std::size_t size = 16;
   SlotShift_ = 60;
-  while (size < keyed.size() * 2) {
+  while (size < Records_.size() * 2) {
     size *= 2;
     --SlotShift_;
   }
   Slots_.assign(size, Slot{});
-  for (std::uint32_t k = 0; k < keyed.size();) {
-    std::uint32_t count = 1;
-    while (k + count < keyed.size() && keyed[k + count].first == keyed[k].first) ++count;
-    std::size_t s = Hash(keyed[k].first) & (size - 1);
-    while (Slots_[s].Count != 0) s = (s + 1) & (size - 1);
-    Slots_[s] = {keyed[k].first, k, count};
-    k += count;
+  // Count the records of each code in its slot, then give every slot its run of places.
+  std::vector<std::uint32_t> slotOf(Records_.size());
+  for (std::uint32_t k = 0; k < Records_.size(); ++k) {
+    const std::uint64_t key = KeyOf(Text(Records_[k].Code, Records_[k].CodeLength));
+    std::size_t s = Hash(key) & (size - 1);
+    while (Slots_[s].Count != 0 && Slots_[s].Key != key) s = (s + 1) & (size - 1);
+    Slots_[s].Key = key;
+    ++Slots_[s].Count;
+    slotOf[k] = static_cast<std::uint32_t>(s);
+  }
+  std::uint32_t next = 0;
+  for (Slot& slot : Slots_) {
+    slot.First = next;
+    next += slot.Count;
+  }
+  std::vector<std::uint32_t> filled(size, 0);
+  std::vector<Record> placed(Records_.size());
+  for (std::uint32_t k = 0; k < Records_.size(); ++k) {
+    const Slot& slot = Slots_[slotOf[k]];
+    placed[slot.First + filled[slotOf[k]]++] = Records_[k];
+  }
+  Records_ = std::move(placed);
+  // Records come in file order; a prefecture seen again may put a code's groups out of order.
+  for (const Slot& slot : Slots_) {
+    if (slot.Count > 1) {
+      std::stable_sort(Records_.begin() + slot.First, Records_.begin() + slot.First + slot.Count,
+                       [](const Record& a, const Record& b) { return a.Group < b.Group; });
+    }
   }
 }
 

@@ -25,6 +25,9 @@ class PrefectureRecords {
   void Add(std::string_view code, std::string_view city, std::string_view town,
            std::uint32_t group = 0);
 
+  // Makes room for about this many records and bytes of text.
+  void Reserve(std::size_t records, std::size_t textBytes);
+
   // Makes the records searchable; call once after the last Add. Records are then grouped by
   // code; within a code by group, and in the order they were added within a group.
   void Finish();

@@ -29,7 +29,8 @@ CheckRunResult RunCheck(const AddressBook& book, const ColumnMap& columns, bool 
   ResultList results = NewResultList();
   results.Reserve(static_cast<std::size_t>(count),
                   book.Text().size() + static_cast<std::size_t>(count) * DiagnosisBytesPerRecord);
-  std::vector<std::string> fields;
+  std::vector<std::string_view> fields;
+  std::string scratch;
   std::string line;
   DiagnosisInput input;
   auto fail = [&](RunOutcome outcome, int i) {
@@ -38,26 +39,26 @@ CheckRunResult RunCheck(const AddressBook& book, const ColumnMap& columns, bool 
     return std::move(run);
   };
   // The field of column k (1-based), or null when the record has no such field.
-  auto field = [&](int k) -> const std::string* {
+  auto field = [&](int k) -> const std::string_view* {
     return k >= 1 && static_cast<std::size_t>(k) <= fields.size() ? &fields[k - 1] : nullptr;
   };
   for (int i = startLine; i < count; ++i) {
     try {
-      SplitCommaText(book.Line(i), fields);
+      SplitCommaTextViews(book.Line(i), fields, scratch);
       line.clear();
       for (int k : columns.Columns) {
         if (k != 0) {
-          const std::string* f = field(k);
+          const std::string_view* f = field(k);
           if (f == nullptr) return fail(RunOutcome::RecordError, i);
           AppendResultField(line, *f);
         }
         line.push_back(',');
       }
-      const std::string* postal = field(columns[Role::PostalCode]);
+      const std::string_view* postal = field(columns[Role::PostalCode]);
       if (postal == nullptr) return fail(RunOutcome::RecordError, i);
       input[0] = *postal;
       for (int a = 0; a < 4; ++a) {
-        const std::string* f = field(columns[Addresses[a]]);
+        const std::string_view* f = field(columns[Addresses[a]]);
         if (f != nullptr) {
           input[a + 1] = *f;
         } else {

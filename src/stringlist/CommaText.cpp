@@ -1,54 +1,101 @@
 #include "stringlist/CommaText.h"
 
+#include <array>
+
 #include "stringlist/Cp932.h"
 
 namespace sorano {
 
-void SplitCommaText(std::string_view text, std::vector<std::string>& items, std::size_t limit) {
-  std::size_t used = 0;
-  auto next = [&]() -> std::string& {
-    if (used == items.size()) items.emplace_back();
-    std::string& item = items[used++];
-    item.clear();
-    return item;
-  };
+namespace {
+
+constexpr std::array<bool, 256> MakeStops() {
+  std::array<bool, 256> t{};
+  for (int b = 0x01; b <= 0x20; ++b) t[static_cast<std::size_t>(b)] = true;
+  t[','] = true;
+  return t;
+}
+// The bytes that end an unquoted item: the comma and the blanks.
+constexpr std::array<bool, 256> UnquotedStops = MakeStops();
+
+// Splits `text` by the comma-text rules, handing each item to emit(view); a quoted item with a
+// doubled quote is first unescaped into `scratch`, which must have room for `text` already.
+template <typename Emit>
+void SplitItems(std::string_view text, std::size_t limit, std::string& scratch, Emit&& emit) {
   const std::size_t n = text.size();
   std::size_t i = 0;
+  std::size_t used = 0;
   auto skipBlanks = [&] {
     while (i < n && IsBlank(static_cast<unsigned char>(text[i]))) ++i;
   };
   skipBlanks();
   while (i < n && used < limit) {
-    std::string& item = next();
+    ++used;
     if (text[i] == '"') {
       ++i;
-      while (i < n) {
-        if (text[i] == '"') {
-          if (i + 1 < n && text[i + 1] == '"') {
-            item.push_back('"');
-            i += 2;
+      std::size_t close = text.find('"', i);
+      if (close == std::string_view::npos) {
+        emit(text.substr(i));
+        i = n;
+      } else if (close + 1 >= n || text[close + 1] != '"') {
+        emit(text.substr(i, close - i));
+        i = close + 1;
+      } else {
+        // Doubled quotes inside: unescape into the scratch buffer.
+        const std::size_t start = scratch.size();
+        for (;;) {
+          close = text.find('"', i);
+          if (close == std::string_view::npos) {
+            scratch.append(text.substr(i));
+            i = n;
+            break;
+          }
+          scratch.append(text.substr(i, close - i));
+          if (close + 1 < n && text[close + 1] == '"') {
+            scratch.push_back('"');
+            i = close + 2;
             continue;
           }
-          ++i;
+          i = close + 1;
           break;
         }
-        const std::size_t start = i;
-        while (i < n && text[i] != '"') ++i;
-        item.append(text.substr(start, i - start));
+        emit(std::string_view(scratch).substr(start));
       }
     } else {
       const std::size_t start = i;
-      while (i < n && text[i] != ',' && !IsBlank(static_cast<unsigned char>(text[i]))) ++i;
-      item.assign(text.substr(start, i - start));
+      while (i < n && !UnquotedStops[static_cast<unsigned char>(text[i])]) ++i;
+      emit(text.substr(start, i - start));
     }
     skipBlanks();
     if (i < n && text[i] == ',') {
-      if (i + 1 == n && used < limit) next();
+      if (i + 1 == n && used < limit) {
+        ++used;
+        emit(std::string_view());
+      }
       ++i;
       skipBlanks();
     }
   }
+}
+
+}  // namespace
+
+void SplitCommaText(std::string_view text, std::vector<std::string>& items, std::size_t limit) {
+  std::string scratch;
+  std::size_t used = 0;
+  if (text.find('"') != std::string_view::npos) scratch.reserve(text.size());
+  SplitItems(text, limit, scratch, [&](std::string_view item) {
+    if (used == items.size()) items.emplace_back();
+    items[used++].assign(item);
+  });
   items.resize(used);
+}
+
+void SplitCommaTextViews(std::string_view text, std::vector<std::string_view>& items,
+                         std::string& scratch, std::size_t limit) {
+  items.clear();
+  scratch.clear();
+  if (text.find('"') != std::string_view::npos) scratch.reserve(text.size());
+  SplitItems(text, limit, scratch, [&](std::string_view item) { items.push_back(item); });
 }
 
 std::vector<std::string> SplitCommaText(std::string_view text) {

@@ -22,6 +22,12 @@ void SplitCommaText(std::string_view text, std::vector<std::string>& items,
 // The same, returning a fresh vector.
 std::vector<std::string> SplitCommaText(std::string_view text);
 
+// The same items as views: into `text`, or into `scratch` for a quoted item holding a doubled
+// quote. `scratch` is replaced, so the views stay valid until `text` changes or `scratch` is
+// used again.
+void SplitCommaTextViews(std::string_view text, std::vector<std::string_view>& items,
+                         std::string& scratch, std::size_t limit = static_cast<std::size_t>(-1));
+
 // Joins items with ","; an item holding a quote, a comma or a blank is quoted with its quotes
 // doubled; a single empty item gives "\"\"" and no items give "".
 std::string JoinCommaText(const std::vector<std::string>& items);

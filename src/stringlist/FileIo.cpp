@@ -1,6 +1,7 @@
 #include "stringlist/FileIo.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,6 +42,31 @@ std::string ReadWholeFile(const std::string& path) {
   }
   data.resize(used);
   return data;
+}
+
+MappedFile::MappedFile(const std::string& path) {
+  Fd fd{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (fd.Value < 0) throw FileOpenError(path, errno);
+  struct stat st {};
+  if (::fstat(fd.Value, &st) != 0) throw FileOpenError(path, errno);
+  if (S_ISDIR(st.st_mode)) throw FileOpenError(path, EISDIR);
+  if (S_ISREG(st.st_mode) && st.st_size > 0) {
+    void* data = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE,
+                        fd.Value, 0);
+    if (data != MAP_FAILED) {
+      Data_ = static_cast<char*>(data);
+      Size_ = static_cast<std::size_t>(st.st_size);
+      Mapped_ = true;
+      return;
+    }
+  }
+  Copy_ = ReadWholeFile(path);
+  Data_ = Copy_.data();
+  Size_ = Copy_.size();
+}
+
+MappedFile::~MappedFile() {
+  if (Mapped_) ::munmap(Data_, Size_);
 }
 
 void WriteWholeFile(const std::string& path, std::string_view data, WriteMode mode) {

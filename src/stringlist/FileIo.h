@@ -10,6 +10,23 @@ namespace sorano {
 // (a directory included).
 std::string ReadWholeFile(const std::string& path);
 
+// A file's whole content mapped read-only into memory, for reading a large file without copying
+// it. Throws FileOpenError like ReadWholeFile. The file should not change while it is mapped.
+class MappedFile {
+ public:
+  explicit MappedFile(const std::string& path);
+  ~MappedFile();
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+  std::string_view Text() const { return {Data_, Size_}; }
+
+ private:
+  char* Data_ = nullptr;
+  std::size_t Size_ = 0;
+  bool Mapped_ = false;
+  std::string Copy_;  // where mapping is not possible
+};
+
 // How WriteWholeFile treats an existing file.
 enum class WriteMode { Replace, CreateNew };
 

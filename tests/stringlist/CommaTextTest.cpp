@@ -31,10 +31,15 @@ TEST(CommaTextTest, SplitFollowsTheItemRules) {
       {"an empty quoted item", "\"\",x", {"", "x"}},
       {"a quote inside an unquoted item is a character", "a\"b,c", {"a\"b", "c"}},
       {"a leading comma gives an empty first item", ",a", {"", "a"}},
+      {"several escaped items", "\"a\"\"b\",\"\"\"\",\"c\"\"", {"a\"b", "\"", "c\""}},
   };
+  std::vector<std::string_view> views;
+  std::string scratch;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(SplitCommaText(c.in), c.expect);
+    SplitCommaTextViews(c.in, views, scratch);
+    EXPECT_EQ(Items(views.begin(), views.end()), c.expect);
   }
 }
 
