@@ -91,7 +91,8 @@ std::string ExportText(const ResultList& results, ExportFilter filter) {
     text += headers[c];
   }
   text += "\r\n";
-  std::vector<std::string> items;
+  std::vector<std::string_view> items;
+  std::string scratch;
   for (int r = 1; r < results.Count(); ++r) {
     const std::string_view line = results.Line(r);
     // Most lines hold no quote and no blank: they split at their commas alone, and FormatExportLine
@@ -100,8 +101,8 @@ std::string ExportText(const ResultList& results, ExportFilter filter) {
       if (!ExportKeeps(filter, verdict)) continue;
       text += line;
     } else {
-      SplitCommaText(line, items);
-      if (!ExportKeeps(filter, items.size() > 8 ? std::string_view(items[8]) : "")) continue;
+      SplitCommaTextViews(line, items, scratch);
+      if (!ExportKeeps(filter, items.size() > 8 ? items[8] : std::string_view())) continue;
       AppendExportLine(text, items);
     }
     text += "\r\n";

@@ -15,11 +15,11 @@ std::string QuoteResultField(std::string_view field) {
   return out;
 }
 
-void AppendExportLine(std::string& out, const std::vector<std::string>& items) {
+void AppendExportLine(std::string& out, const std::vector<std::string_view>& items) {
   for (std::size_t k = 0; k < items.size(); ++k) {
     if (k > 0) out.push_back(',');
-    const std::string& item = items[k];
-    if (item.find(',') != std::string::npos || item.find('"') != std::string::npos) {
+    const std::string_view item = items[k];
+    if (item.find_first_of(",\"") != std::string_view::npos) {
       AppendQuotedItem(out, item);
     } else {
       out.append(item);
@@ -29,7 +29,10 @@ void AppendExportLine(std::string& out, const std::vector<std::string>& items) {
 
 std::string FormatExportLine(std::string_view line) {
   std::string out;
-  AppendExportLine(out, SplitCommaText(line));
+  std::vector<std::string_view> items;
+  std::string scratch;
+  SplitCommaTextViews(line, items, scratch);
+  AppendExportLine(out, items);
   return out;
 }
 

@@ -23,6 +23,6 @@ void AppendResultField(std::string& out, std::string_view field);
 std::string FormatExportLine(std::string_view line);
 
 // The same, for items already split; appends to `out`.
-void AppendExportLine(std::string& out, const std::vector<std::string>& items);
+void AppendExportLine(std::string& out, const std::vector<std::string_view>& items);
 
 }  // namespace sorano

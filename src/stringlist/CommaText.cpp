@@ -18,7 +18,7 @@ constexpr std::array<bool, 256> MakeStops() {
 constexpr std::array<bool, 256> UnquotedStops = MakeStops();
 
 // Splits `text` by the comma-text rules, handing each item to emit(view); a quoted item with a
-// doubled quote is first unescaped into `scratch`, which must have room for `text` already.
+// doubled quote is first unescaped into `scratch`, which must be empty.
 template <typename Emit>
 void SplitItems(std::string_view text, std::size_t limit, std::string& scratch, Emit&& emit) {
   const std::size_t n = text.size();
@@ -40,7 +40,9 @@ void SplitItems(std::string_view text, std::size_t limit, std::string& scratch, 
         emit(text.substr(i, close - i));
         i = close + 1;
       } else {
-        // Doubled quotes inside: unescape into the scratch buffer.
+        // Doubled quotes inside: unescape into the scratch buffer. Room for the whole text is made
+        // before its first view is taken, so no view moves.
+        if (scratch.capacity() < n) scratch.reserve(n);
         const std::size_t start = scratch.size();
         for (;;) {
           close = text.find('"', i);
@@ -82,7 +84,6 @@ void SplitItems(std::string_view text, std::size_t limit, std::string& scratch, 
 void SplitCommaText(std::string_view text, std::vector<std::string>& items, std::size_t limit) {
   std::string scratch;
   std::size_t used = 0;
-  if (text.find('"') != std::string_view::npos) scratch.reserve(text.size());
   SplitItems(text, limit, scratch, [&](std::string_view item) {
     if (used == items.size()) items.emplace_back();
     items[used++].assign(item);
@@ -94,7 +95,6 @@ void SplitCommaTextViews(std::string_view text, std::vector<std::string_view>& i
                          std::string& scratch, std::size_t limit) {
   items.clear();
   scratch.clear();
-  if (text.find('"') != std::string_view::npos) scratch.reserve(text.size());
   SplitItems(text, limit, scratch, [&](std::string_view item) { items.push_back(item); });
 }
 
