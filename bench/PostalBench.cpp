@@ -2,9 +2,6 @@
 // and diagnoses per second over a realistic mix of codes. Run on demand:
 //   sorano-bench [path/to/ken_all.zip]
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -12,13 +9,12 @@
 #include <filesystem>
 #include <random>
 
+#include "platform/Launcher.h"
 #include "platform/RecordingMessageBox.h"
 #include "postal/CheckProgram.h"
 #include "postal/TextNormalisation.h"
 #include "stringlist/CommaText.h"
 #include "stringlist/FileIo.h"
-
-extern char** environ;
 
 namespace {
 
@@ -26,17 +22,6 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point since) {
   return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-bool Unzip(const std::string& zip, const std::string& folder) {
-  std::vector<std::string> args = {"unzip", "-o", "-q", "-j", zip, "-d", folder};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid;
-  if (posix_spawnp(&pid, "unzip", nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = 0;
-  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 struct Sample {
@@ -98,7 +83,7 @@ int main(int argc, char** argv) {
   std::filesystem::remove_all(root);
   const std::string app = root + "/app";
   std::filesystem::create_directories(app + "/data");
-  if (!Unzip(zip, app + "/data")) {
+  if (sorano::RunAndWait({"unzip", "-o", "-q", "-j", zip, "-d", app + "/data"}) != 0) {
     std::fprintf(stderr, "sorano-bench: cannot unpack %s\n", zip.c_str());
     return 1;
   }

@@ -3,6 +3,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <thread>
 
 #include "platform/FileSystem.h"
@@ -15,24 +16,30 @@ namespace {
 // The opener would read a leading "-" as one of its options.
 bool Openable(const std::string& document) { return !document.empty() && document.front() != '-'; }
 
-// Spawns argv[0] (searched in PATH when `search`) in `workingDir`; true when it started.
-bool Spawn(const std::vector<std::string>& args, const std::string& workingDir, bool search) {
+// Spawns argv[0] (searched in PATH when `search`) in `workingDir`; the child's id, or -1.
+pid_t SpawnChild(const std::vector<std::string>& args, const std::string& workingDir, bool search) {
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
 
   posix_spawn_file_actions_t actions;
-  if (posix_spawn_file_actions_init(&actions) != 0) return false;
+  if (posix_spawn_file_actions_init(&actions) != 0) return -1;
   if (!workingDir.empty() &&
       posix_spawn_file_actions_addchdir_np(&actions, workingDir.c_str()) != 0) {
     posix_spawn_file_actions_destroy(&actions);
-    return false;
+    return -1;
   }
   pid_t pid = 0;
   const int rc = search ? posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ)
                         : posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return false;
+  return rc == 0 ? pid : -1;
+}
+
+// Spawns as SpawnChild does; true when it started.
+bool Spawn(const std::vector<std::string>& args, const std::string& workingDir, bool search) {
+  const pid_t pid = SpawnChild(args, workingDir, search);
+  if (pid < 0) return false;
   // The program never waits for what it starts; a small waiter keeps the child from lingering
   // as a zombie.
   std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
@@ -40,6 +47,17 @@ bool Spawn(const std::vector<std::string>& args, const std::string& workingDir, 
 }
 
 }  // namespace
+
+int RunAndWait(const std::vector<std::string>& args) {
+  if (args.empty()) return -1;
+  const pid_t pid = SpawnChild(args, {}, true);
+  if (pid < 0) return -1;
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 PosixDesktopLauncher::PosixDesktopLauncher(std::string opener) : Opener_(std::move(opener)) {}
 

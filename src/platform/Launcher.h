@@ -40,4 +40,8 @@ class PosixDesktopLauncher final : public DesktopLauncher {
   std::string Opener_;
 };
 
+// Runs args[0] (looked up in PATH) with the rest as its arguments and waits for it. Returns its
+// exit code, or -1 when it could not be started or did not exit normally.
+int RunAndWait(const std::vector<std::string>& args);
+
 }  // namespace sorano

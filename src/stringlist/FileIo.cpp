@@ -51,8 +51,8 @@ MappedFile::MappedFile(const std::string& path) {
   if (::fstat(fd.Value, &st) != 0) throw FileOpenError(path, errno);
   if (S_ISDIR(st.st_mode)) throw FileOpenError(path, EISDIR);
   if (S_ISREG(st.st_mode) && st.st_size > 0) {
-    void* data = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE,
-                        fd.Value, 0);
+    void* data =
+        ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd.Value, 0);
     if (data != MAP_FAILED) {
       Data_ = static_cast<char*>(data);
       Size_ = static_cast<std::size_t>(st.st_size);

@@ -68,7 +68,8 @@ void StringList::SaveToFile(const std::string& path) const {
       WriteWholeFile(path, text);
       break;
     case TextEncoding::Utf8:
-      WriteWholeFile(path, "\xEF\xBB\xBF" + ConvertEncoding(text, "CP932", "UTF-8", "\xEF\xBF\xBD"));
+      WriteWholeFile(path,
+                     "\xEF\xBB\xBF" + ConvertEncoding(text, "CP932", "UTF-8", "\xEF\xBF\xBD"));
       break;
     case TextEncoding::Utf16Le:
       WriteWholeFile(path, "\xFF\xFE" + ConvertEncoding(text, "CP932", "UTF-16LE", "\xFD\xFF"));

@@ -32,9 +32,9 @@ TEST(BuildTest, SplitsIntoOneFilePerPrefectureWithRanges) {
   EXPECT_TRUE(f.Messages().Boxes.empty());
   EXPECT_FALSE(f.Engine().BuildFailed());
   // The first record of a group counts in its own range and not in the one before.
-  EXPECT_EQ(IndexOf(f.Engine()), (std::vector<std::string>{"1000001,2080001,東京都",
-                                                           "0100001,0100001,秋田県",
-                                                           "9000001,9000001,沖縄県"}));
+  EXPECT_EQ(IndexOf(f.Engine()),
+            (std::vector<std::string>{"1000001,2080001,東京都", "0100001,0100001,秋田県",
+                                      "9000001,9000001,沖縄県"}));
   EXPECT_EQ(Show(ReadBytes(f.WorkFile("東京都"))),
             "1000005,千代田区,丸の内（次のビルを除く）\r\n1000001,千代田区,千代田\r\n"
             "2080001,武蔵村山市,中藤\r\n");
@@ -58,8 +58,8 @@ TEST(BuildTest, ARepeatedPrefectureGroupKeepsAllItsRecords) {
       KenAllLine("1500001", "東京都", "渋谷区", "神宮前"),
       KenAllLine("0900001", "東京都", "離島村", "北"),
   });
-  EXPECT_EQ(IndexOf(f.Engine()), (std::vector<std::string>{"0900001,1500001,東京都",
-                                                           "2310023,2310023,神奈川県"}));
+  EXPECT_EQ(IndexOf(f.Engine()),
+            (std::vector<std::string>{"0900001,1500001,東京都", "2310023,2310023,神奈川県"}));
   EXPECT_EQ(Show(ReadBytes(f.WorkFile("東京都"))),
             "1000001,千代田区,千代田\r\n1500001,渋谷区,神宮前\r\n0900001,離島村,北\r\n");
   EXPECT_EQ(Show(f.Engine().ConvertPostalCode("1000001", nullptr)), "東京都千代田区千代田");
@@ -78,14 +78,26 @@ TEST(BuildTest, FailuresAreReportedAndEndTheProgram) {
   const std::string good = KenAllLine("1000001", "東京都", "千代田区", "千代田");
   const Case cases[] = {
       {"missing KEN_ALL.CSV", {}, true, "EFOpenError", ",,"},
-      {"a line of fewer than nine fields", {good, Sj("1,2,3,4,5,6,7,8")}, false,
-       "EStringListError", "1000001,1000001,東京都"},
-      {"a prefecture named ..", {KenAllLine("1000001", "..", "a", "b")}, false, "EFCreateError",
+      {"a line of fewer than nine fields",
+       {good, Sj("1,2,3,4,5,6,7,8")},
+       false,
+       "EStringListError",
+       "1000001,1000001,東京都"},
+      {"a prefecture named ..",
+       {KenAllLine("1000001", "..", "a", "b")},
+       false,
+       "EFCreateError",
        "1000001,1000001,.."},
-      {"a prefecture holding /", {KenAllLine("1000001", "x/y", "a", "b")}, false,
-       "EFCreateError", "1000001,1000001,x/y"},
-      {"a prefecture holding \\", {KenAllLine("1000001", "x\\y", "a", "b")}, false,
-       "EFCreateError", "1000001,1000001,x\\y"},
+      {"a prefecture holding /",
+       {KenAllLine("1000001", "x/y", "a", "b")},
+       false,
+       "EFCreateError",
+       "1000001,1000001,x/y"},
+      {"a prefecture holding \\",
+       {KenAllLine("1000001", "x\\y", "a", "b")},
+       false,
+       "EFCreateError",
+       "1000001,1000001,x\\y"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -136,9 +148,10 @@ TEST(BuildTest, AnUnwritableWorkFolderFailsTheBuild) {
   ASSERT_EQ(messages.Boxes.size(), 1u);
   // The message names the file readably: its folder and its code page 932 name.
   EXPECT_EQ(Show(messages.Boxes[0].Text),
-            "ファイル「" + app + "/work/東京都.dat」を作成できません。"
-            "パスの途中がフォルダーではありません\n\n例外（EFCreateError）が発生したため、"
-            "アプリケーションを終了します！");
+            "ファイル「" + app +
+                "/work/東京都.dat」を作成できません。"
+                "パスの途中がフォルダーではありません\n\n例外（EFCreateError）が発生したため、"
+                "アプリケーションを終了します！");
 }
 
 TEST(BuildTest, TeardownDeletesTheWorkFolderWithForeignFiles) {

@@ -17,15 +17,8 @@ const char* const Ok = "ＯＫ！";
 const char* const Partly = "一部を除きＯＫ！";
 const char* const Unmatched = "住所アンマッチ！";
 
-// Every case runs with the change watch standing in for identity checks, and without it.
-class DiagnosisTest : public ::testing::TestWithParam<bool> {
+class DiagnosisTest : public test::WatchedOrChecked {
  protected:
-  static CheckProgramOptions Options() {
-    CheckProgramOptions options;
-    options.WatchForChanges = GetParam();
-    return options;
-  }
-  PostalFixture F{test::SmallKenAll(), Options()};
   void SetMode(MatchMode mode) {
     StringList lines;
     SaveMatchMode(F.AppDir(), lines, mode);
@@ -42,40 +35,88 @@ TEST_P(DiagnosisTest, VerdictsUnderEachMode) {
   };
   const std::string chiyoda = "東京都千代田区千代田";
   const Case cases[] = {
-      {"all in one field", MatchMode::MatchAll, "100-0001", {"東京都千代田区千代田１－１"},
+      {"all in one field",
+       MatchMode::MatchAll,
+       "100-0001",
+       {"東京都千代田区千代田１－１"},
        chiyoda + "," + Ok},
-      {"prefecture in address 1, the rest in address 2", MatchMode::MatchAll, "1000001",
-       {"東京都", "千代田区千代田"}, chiyoda + "," + Ok},
-      {"city before prefecture in one field", MatchMode::MatchAll, "1000001",
-       {"千代田区千代田東京都"}, chiyoda + "," + Unmatched},
-      {"no prefecture under MatchAll", MatchMode::MatchAll, "1000001", {"千代田区千代田"},
+      {"prefecture in address 1, the rest in address 2",
+       MatchMode::MatchAll,
+       "1000001",
+       {"東京都", "千代田区千代田"},
+       chiyoda + "," + Ok},
+      {"city before prefecture in one field",
+       MatchMode::MatchAll,
+       "1000001",
+       {"千代田区千代田東京都"},
        chiyoda + "," + Unmatched},
-      {"no prefecture under MatchSkipPrefecture", MatchMode::MatchSkipPrefecture, "1000001",
-       {"千代田区千代田"}, chiyoda + "," + Ok},
-      {"all four empty under MatchAll", MatchMode::MatchAll, "1000001", {}, chiyoda + "," + Unmatched},
-      {"MatchNone with empty fields", MatchMode::MatchNone, "1000001", {}, chiyoda + "," + Ok},
-      {"MatchNone with a wrong address", MatchMode::MatchNone, "1000001", {"大阪府"},
+      {"no prefecture under MatchAll",
+       MatchMode::MatchAll,
+       "1000001",
+       {"千代田区千代田"},
+       chiyoda + "," + Unmatched},
+      {"no prefecture under MatchSkipPrefecture",
+       MatchMode::MatchSkipPrefecture,
+       "1000001",
+       {"千代田区千代田"},
        chiyoda + "," + Ok},
-      {"MatchNone with a code not found", MatchMode::MatchNone, "1000002", {},
+      {"all four empty under MatchAll",
+       MatchMode::MatchAll,
+       "1000001",
+       {},
+       chiyoda + "," + Unmatched},
+      {"MatchNone with empty fields", MatchMode::MatchNone, "1000001", {}, chiyoda + "," + Ok},
+      {"MatchNone with a wrong address",
+       MatchMode::MatchNone,
+       "1000001",
+       {"大阪府"},
+       chiyoda + "," + Ok},
+      {"MatchNone with a code not found",
+       MatchMode::MatchNone,
+       "1000002",
+       {},
        "？,住所変換エラー！"},
       {"six digits", MatchMode::MatchAll, "100000", {"東京都"}, "？,住所変換エラー！"},
       {"empty code", MatchMode::MatchAll, "", {"東京都"}, "？,住所変換エラー！"},
-      {"unidentifiable town", MatchMode::MatchAll, "1000999", {"東京都千代田区どこか"},
+      {"unidentifiable town",
+       MatchMode::MatchAll,
+       "1000999",
+       {"東京都千代田区どこか"},
        std::string("東京都千代田区≪町域名の特定不可≫,") + Partly},
-      {"the first final candidate decides", MatchMode::MatchAll, "1609999",
+      {"the first final candidate decides",
+       MatchMode::MatchAll,
+       "1609999",
        {"東京都新宿区西新宿"},
        std::string("東京都新宿区≪町域名の特定不可≫／東京都新宿区西新宿,") + Partly},
-      {"a later candidate matches", MatchMode::MatchAll, "6038999", {"京都府京都市北区大宮"},
+      {"a later candidate matches",
+       MatchMode::MatchAll,
+       "6038999",
+       {"京都府京都市北区大宮"},
        std::string("京都府京都市北区紫野／京都府京都市北区紫竹／京都府京都市北区大宮,") + Ok},
-      {"a parenthesised remark is cut", MatchMode::MatchAll, "0600042",
-       {"北海道札幌市中央区大通西３丁目"}, std::string("北海道札幌市中央区大通西（１～１９丁目）,") + Ok},
-      {"the building note is cut", MatchMode::MatchAll, "1000005", {"東京都千代田区丸の内２"},
+      {"a parenthesised remark is cut",
+       MatchMode::MatchAll,
+       "0600042",
+       {"北海道札幌市中央区大通西３丁目"},
+       std::string("北海道札幌市中央区大通西（１～１９丁目）,") + Ok},
+      {"the building note is cut",
+       MatchMode::MatchAll,
+       "1000005",
+       {"東京都千代田区丸の内２"},
        std::string("東京都千代田区丸の内,") + Ok},
-      {"half-width input", MatchMode::MatchSkipPrefecture, "2310023", {"横浜市中区山下町1-2"},
+      {"half-width input",
+       MatchMode::MatchSkipPrefecture,
+       "2310023",
+       {"横浜市中区山下町1-2"},
        std::string("神奈川県横浜市中区山下町,") + Ok},
-      {"prefecture, city and town spread over four fields", MatchMode::MatchAll, "2100001",
-       {"", "神奈川県", "川崎市川崎区", "本町"}, std::string("神奈川県川崎市川崎区本町,") + Ok},
-      {"city without town", MatchMode::MatchAll, "2100001", {"神奈川県川崎市川崎区"},
+      {"prefecture, city and town spread over four fields",
+       MatchMode::MatchAll,
+       "2100001",
+       {"", "神奈川県", "川崎市川崎区", "本町"},
+       std::string("神奈川県川崎市川崎区本町,") + Ok},
+      {"city without town",
+       MatchMode::MatchAll,
+       "2100001",
+       {"神奈川県川崎市川崎区"},
        std::string("神奈川県川崎市川崎区本町,") + Unmatched},
   };
   for (const Case& c : cases) {
@@ -91,9 +132,8 @@ TEST_P(DiagnosisTest, VerdictsUnderEachMode) {
 TEST(DiagnosisBoundaryTest, NoMatchInsideOrAcrossCharacters) {
   // Town 一 is the bytes 88 EA; the address ｈ鵝 (82 88 EA 40) holds them across two characters.
   PostalFixture f({test::KenAllLine("1000011", "東京都", "千代田区", "一")});
-  EXPECT_EQ(Show(f.Engine().DiagnoseAddress({"1000011", Sj("東京都千代田区") + "\x82\x88\xEA\x40",
-                                             "", "", ""},
-                                            nullptr)),
+  EXPECT_EQ(Show(f.Engine().DiagnoseAddress(
+                {"1000011", Sj("東京都千代田区") + "\x82\x88\xEA\x40", "", "", ""}, nullptr)),
             std::string("東京都千代田区一,") + Unmatched);
   EXPECT_EQ(f.Diagnose("1000011", "東京都千代田区一"), std::string("東京都千代田区一,") + Ok);
 }
@@ -111,16 +151,19 @@ TEST_P(DiagnosisTest, SettingsFileIsReadForEveryFoundCode) {
             std::string::npos);
   // A missing one is created with the default.
   std::filesystem::remove(setup);
-  EXPECT_EQ(F.Diagnose("1000001", "千代田区千代田"), std::string("東京都千代田区千代田,") + Unmatched);
+  EXPECT_EQ(F.Diagnose("1000001", "千代田区千代田"),
+            std::string("東京都千代田区千代田,") + Unmatched);
   EXPECT_EQ(ReadBytes(setup).size(), 42u);
   // A change takes effect from the next record.
   SetMode(MatchMode::MatchSkipPrefecture);
   EXPECT_EQ(F.Diagnose("1000001", "千代田区千代田"), std::string("東京都千代田区千代田,") + Ok);
   SetMode(MatchMode::MatchAll);
-  EXPECT_EQ(F.Diagnose("1000001", "千代田区千代田"), std::string("東京都千代田区千代田,") + Unmatched);
+  EXPECT_EQ(F.Diagnose("1000001", "千代田区千代田"),
+            std::string("東京都千代田区千代田,") + Unmatched);
   // An unrecognised line is replaced by the default.
   WriteBytes(setup, Sj("住所照合チェック処理：照合を行わない \r\n"));
-  EXPECT_EQ(F.Diagnose("1000001", "千代田区千代田"), std::string("東京都千代田区千代田,") + Unmatched);
+  EXPECT_EQ(F.Diagnose("1000001", "千代田区千代田"),
+            std::string("東京都千代田区千代田,") + Unmatched);
   EXPECT_EQ(ReadBytes(setup), StoredLine(MatchMode::MatchAll) + "\r\n");
   // The data folder gone: the default cannot be written.
   std::filesystem::remove_all(F.AppDir() + "/data");
@@ -145,7 +188,8 @@ TEST_P(DiagnosisTest, AFixedModeNeverTouchesTheSettingsFile) {
 
 TEST_P(DiagnosisTest, MatchAddressFieldStepsThroughTheStates) {
   CheckProgram& e = F.Engine();
-  ASSERT_EQ(Show(e.ConvertPostalCode("0600042", nullptr)), "北海道札幌市中央区大通西（１～１９丁目）");
+  ASSERT_EQ(Show(e.ConvertPostalCode("0600042", nullptr)),
+            "北海道札幌市中央区大通西（１～１９丁目）");
   EXPECT_EQ(e.MatchAddressField(Sj("北海道"), NothingMatched, 0), PrefectureMatched);
   EXPECT_EQ(e.MatchAddressField(Sj("札幌市中央区"), PrefectureMatched, 0), CityMatched);
   EXPECT_EQ(e.MatchAddressField(Sj("大通西"), CityMatched, 0), TownMatched);
@@ -153,8 +197,7 @@ TEST_P(DiagnosisTest, MatchAddressFieldStepsThroughTheStates) {
   EXPECT_EQ(e.MatchAddressField(Sj("札幌市"), NothingMatched, 0), NothingMatched);
 }
 
-INSTANTIATE_TEST_SUITE_P(Watch, DiagnosisTest, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "Watched" : "Checked"; });
+INSTANTIATE_TEST_SUITE_P(Watch, DiagnosisTest, ::testing::Values(true, false), test::WatchName);
 
 }  // namespace
 }  // namespace sorano

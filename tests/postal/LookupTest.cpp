@@ -18,15 +18,8 @@ std::vector<std::string> Shown(const std::vector<std::string>& list, int count) 
   return out;
 }
 
-// Every case runs with the change watch standing in for identity checks, and without it.
-class LookupTest : public ::testing::TestWithParam<bool> {
+class LookupTest : public test::WatchedOrChecked {
  protected:
-  static CheckProgramOptions Options() {
-    CheckProgramOptions options;
-    options.WatchForChanges = GetParam();
-    return options;
-  }
-  PostalFixture F{test::SmallKenAll(), Options()};
   std::string Convert(const std::string& code) {
     return Show(F.Engine().ConvertPostalCode(code, nullptr));
   }
@@ -107,8 +100,7 @@ TEST_P(LookupTest, AChangedPrefectureFileIsSeenByTheNextLookup) {
   EXPECT_EQ(F.Messages().Boxes.size(), 2u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Watch, LookupTest, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "Watched" : "Checked"; });
+INSTANTIATE_TEST_SUITE_P(Watch, LookupTest, ::testing::Values(true, false), test::WatchName);
 
 }  // namespace
 }  // namespace sorano

@@ -31,6 +31,10 @@ std::string PostalFixture::Diagnose(const std::string& code, const std::string& 
   return Show(Engine_->DiagnoseAddress({Sj(code), Sj(a1), Sj(a2), Sj(a3), Sj(a4)}, nullptr));
 }
 
+std::string WatchName(const ::testing::TestParamInfo<bool>& info) {
+  return info.param ? "Watched" : "Checked";
+}
+
 std::vector<std::string> SmallKenAll() {
   return {
       KenAllLine("1000001", "東京都", "千代田区", "千代田"),

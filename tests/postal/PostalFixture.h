@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "platform/RecordingMessageBox.h"
 #include "postal/CheckProgram.h"
 #include "support/TestSupport.h"
@@ -48,5 +50,20 @@ class PostalFixture {
 // A fixture of a few prefectures: 東京都 (1000001..2080001), 神奈川県 (1990299..2310023) whose
 // ranges overlap, a code with three records, "以下に掲載がない場合" and "（次のビルを除く）".
 std::vector<std::string> SmallKenAll();
+
+// A test of the small fixture that runs once with the change watch standing in for identity
+// checks and once without it.
+class WatchedOrChecked : public ::testing::TestWithParam<bool> {
+ protected:
+  static CheckProgramOptions Options() {
+    CheckProgramOptions options;
+    options.WatchForChanges = GetParam();
+    return options;
+  }
+  PostalFixture F{SmallKenAll(), Options()};
+};
+
+// Names the two runs of a WatchedOrChecked test.
+std::string WatchName(const ::testing::TestParamInfo<bool>& info);
 
 }  // namespace sorano::test

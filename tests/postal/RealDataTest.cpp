@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "postal/CheckProgram.h"
 #include "platform/RecordingMessageBox.h"
+#include "postal/CheckProgram.h"
 #include "stringlist/CommaText.h"
 #include "support/TestSupport.h"
 
@@ -55,11 +55,12 @@ TEST(RealDataTest, BuildsTheNationwideFile) {
   const std::string many = Show(engine.ConvertPostalCode("4520961", nullptr));
   EXPECT_EQ(engine.CandidateCount(), 66);
   EXPECT_EQ(many.substr(0, many.find("／")), "愛知県清須市春日明河原");
-  EXPECT_EQ(Show(engine.ConvertPostalCode("0600000", nullptr)), "北海道札幌市中央区≪町域名の特定不可≫");
+  EXPECT_EQ(Show(engine.ConvertPostalCode("0600000", nullptr)),
+            "北海道札幌市中央区≪町域名の特定不可≫");
   EXPECT_EQ(Show(engine.ConvertPostalCode("9800021", nullptr)), "宮城県仙台市青葉区中央");
   EXPECT_EQ(Show(engine.CandidateTowns()[0]), "中央（次のビルを除く）");
-  EXPECT_EQ(Show(engine.DiagnoseAddress({Sj("９８０－００２１"), Sj("宮城県仙台市青葉区中央１－１"), "", "", ""},
-                                        nullptr)),
+  EXPECT_EQ(Show(engine.DiagnoseAddress(
+                {Sj("９８０－００２１"), Sj("宮城県仙台市青葉区中央１－１"), "", "", ""}, nullptr)),
             "宮城県仙台市青葉区中央,ＯＫ！");
 }
 

@@ -17,9 +17,15 @@ struct Case {
 
 TEST(TextNormalisationTest, PostalCodeChain) {
   const Case cases[] = {
-      {"１２３－４５６７", "1234567"}, {"〒123-4567", "1234567"}, {"一二三四五六七", "1234567"},
-      {"１〇〇", "100"},               {"123ー4567", "1234567"}, {"TEL123", "123"},
-      {"", ""},                        {"〒一〇〇", "100"},       {"十二", "2"},
+      {"１２３－４５６７", "1234567"},
+      {"〒123-4567", "1234567"},
+      {"一二三四五六七", "1234567"},
+      {"１〇〇", "100"},
+      {"123ー4567", "1234567"},
+      {"TEL123", "123"},
+      {"", ""},
+      {"〒一〇〇", "100"},
+      {"十二", "2"},
       {"○一", "1"},
   };
   for (const Case& c : cases) {
@@ -28,7 +34,10 @@ TEST(TextNormalisationTest, PostalCodeChain) {
     // The one-walk chain agrees with the three steps taken one after the other.
     EXPECT_EQ(KeepDigits(ReplaceKanjiNumerals(ToHalfWidth(Sj(c.in)))), c.expect);
   }
-  EXPECT_EQ(NormalisePostalCode(std::string("12\0" "34", 5)), "12");
+  EXPECT_EQ(NormalisePostalCode(std::string("12\0"
+                                            "34",
+                                            5)),
+            "12");
 }
 
 TEST(TextNormalisationTest, ToHalfWidthFoldsTheNamedClassesOnly) {
@@ -82,11 +91,16 @@ TEST(TextNormalisationTest, KanjiNumeralsAreMatchedOnlyAsWholeCharacters) {
   EXPECT_EQ(ReplaceKanjiNumerals("x"), "x");
   EXPECT_EQ(ReplaceKanjiNumerals(Sj("七")), "7");
   // ｎ (82 8E) then "O" (4F): the bytes 8E 4F are 三 only when read across two characters.
-  EXPECT_EQ(ReplaceKanjiNumerals("\x82\x8E" "O"), "\x82\x8E" "O");
+  EXPECT_EQ(ReplaceKanjiNumerals("\x82\x8E"
+                                 "O"),
+            "\x82\x8E"
+            "O");
   // ｈ (82 88) then 鵝 (EA 40): 88 EA would read as 一.
   EXPECT_EQ(ReplaceKanjiNumerals("\x82\x88\xEA\x40"), "\x82\x88\xEA\x40");
   // 梼 (93 8E) then "l": 8E 6C would read as 四 and reach the postal code.
-  EXPECT_EQ(NormalisePostalCode("\x93\x8E" "l123"), "123");
+  EXPECT_EQ(NormalisePostalCode("\x93\x8E"
+                                "l123"),
+            "123");
 }
 
 TEST(TextNormalisationTest, TownStem) {
@@ -115,8 +129,9 @@ TEST(TextNormalisationTest, FindCharactersMatchesAtCharacterBoundariesOnly) {
   EXPECT_EQ(FindCharacters(Sj("東京都"), Sj("京"), 4), std::string::npos);
   EXPECT_EQ(FindCharacters("abc", "", 3), 3u);
   EXPECT_EQ(FindCharacters("abc", "", 4), std::string::npos);
-  EXPECT_EQ(Show(RemoveAll(Sj("丸の内（次のビルを除く）北（次のビルを除く）"), Sj("（次のビルを除く）"))),
-            "丸の内北");
+  EXPECT_EQ(
+      Show(RemoveAll(Sj("丸の内（次のビルを除く）北（次のビルを除く）"), Sj("（次のビルを除く）"))),
+      "丸の内北");
 }
 
 }  // namespace

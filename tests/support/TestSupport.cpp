@@ -1,20 +1,17 @@
 #include "support/TestSupport.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
-#include <cctype>
 
+#include "platform/Launcher.h"
 #include "stringlist/Cp932.h"
-
-extern char** environ;
 
 namespace sorano::test {
 
@@ -60,15 +57,7 @@ std::string KenAllZip() {
 }
 
 bool UnpackKenAll(const std::string& zip, const std::string& folder) {
-  std::vector<std::string> args = {"unzip", "-o", "-q", zip, "-d", folder};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid;
-  if (posix_spawnp(&pid, "unzip", nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return false;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+  if (RunAndWait({"unzip", "-o", "-q", zip, "-d", folder}) != 0) return false;
   // The archive may spell the name in either case.
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     std::string name = entry.path().filename().string();
@@ -80,6 +69,8 @@ bool UnpackKenAll(const std::string& zip, const std::string& folder) {
   return std::filesystem::exists(std::filesystem::path(folder) / "KEN_ALL.CSV");
 }
 
-std::string SampleKenAllPath() { return std::string(SORANO_SOURCE_DIR) + "/data/sample/KEN_ALL.CSV"; }
+std::string SampleKenAllPath() {
+  return std::string(SORANO_SOURCE_DIR) + "/data/sample/KEN_ALL.CSV";
+}
 
 }  // namespace sorano::test
