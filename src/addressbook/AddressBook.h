@@ -23,6 +23,7 @@ enum class BookLoadStatus {
 
 // The outcome of LoadAddressBook.
 struct BookLoad {
+  // How the load ended; the other fields are filled as it says.
   BookLoadStatus Status = BookLoadStatus::Unreadable;
   // For Unreadable, the reason as the file error tells it (code page 932); else empty.
   std::string Reason;

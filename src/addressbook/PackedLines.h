@@ -10,8 +10,10 @@
 
 namespace sorano {
 
+// An ordered list of lines without CR or LF, held as one text (see above); copies are deep.
 class PackedLines {
  public:
+  // An empty list: Count() is 0 and Text() empty.
   PackedLines() = default;
 
   // Takes `text` whose lines each end in CR LF (the last one included) as the list's lines.

@@ -25,6 +25,7 @@ enum class ExportFilter {
   NotOk = 7,             // "７．上記 ２・３・４": all but "ＯＫ！"
 };
 
+// The number of export choices, NotSelected included: the length of the choice list.
 inline constexpr int ExportFilterCount = 8;
 
 // The choice list's item text of `filter` (code page 932).

@@ -13,20 +13,30 @@ namespace sorano {
 // The encodings the result can be written in.
 enum class OutputEncoding { Cp932, Utf8 };
 
+// One check as the command line asks for it; ParseCheckOptions fills it. Unless Help or Version
+// is set, a filled one has a book, a postal-code column and no column in two roles.
 struct CheckOptions {
+  // The address book to read (a native path).
   std::string BookPath;
+  // The book's column of each role; 0 for none. The roles need not be chained as in the window.
   ColumnMap Columns;
+  // Line 0 holds the column names and is not diagnosed (--header).
   bool FirstLineHoldsNames = false;
   // Empty: the stored setting of the installation, read as the diagnosis reads it.
   std::optional<MatchMode> Match;
+  // The export choice whose rows are written.
   ExportFilter Filter = ExportFilter::All;
   // Folder holding KEN_ALL.CSV; empty: the installation's data/.
   std::string DataDir;
-  // Empty: standard output.
+  // The new file to write; empty (never given as such): standard output.
   std::string OutputPath;
+  // The encoding of the written result.
   OutputEncoding Encoding = OutputEncoding::Cp932;
+  // No progress line and no summary on standard error.
   bool Quiet = false;
+  // Only the usage text is asked for.
   bool Help = false;
+  // Only the version is asked for.
   bool Version = false;
 };
 

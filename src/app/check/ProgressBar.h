@@ -5,6 +5,7 @@
 
 namespace sorano {
 
+// One line on standard error redrawn in place: a bar, the percentage and the lines done of all.
 class ProgressBar {
  public:
   // Draws only when `enabled` (standard error is a terminal and --quiet is not given).
