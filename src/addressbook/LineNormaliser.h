@@ -17,9 +17,12 @@ namespace sorano {
 // The fields a CSV reader reads from `line` (CR and LF count as blanks like the tab).
 std::vector<std::string> ReadBookFields(std::string_view line);
 
-// Returns `line` rewritten so that SplitCommaText(result) == ReadBookFields(line). A line whose
-// comma-text split already gives those fields (every line without a space and a quote, for one)
-// comes back byte for byte.
+// Returns `line` rewritten so that SplitCommaText(result) == ReadBookFields(line). The line comes
+// back byte for byte when it holds none of these: a space outside quotes (blanks before an
+// opening or after a closing quote are padding and do not count), text after a closing quote
+// before the next comma, or a quote right after a blank that separates items. Every line without
+// a space and a quote is such a line. Any other line is written anew from its fields by the
+// comma-text rules, even where its split would have read right: "a"<TAB>b becomes a,b.
 std::string NormaliseLine(std::string_view line);
 
 }  // namespace sorano

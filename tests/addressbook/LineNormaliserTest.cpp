@@ -34,6 +34,8 @@ const std::vector<ReadCase>& ReadCases() {
        "(c)_Sorano_2009_S x,(c)_Sorano_2009_Q \"\"",
        {"(c)_Sorano_2009_S x", "(c)_Sorano_2009_Q \"\""}},
       {"a quote inside an unquoted field is a character", "a\"b c,d", {"a\"b c", "d"}},
+      {"a doubled quote inside an unquoted field is two characters", "a\"\"b,c", {"a\"\"b", "c"}},
+      {"an escaped quote in a quoted field without a space", "\"a\"\"b\",c", {"a\"b", "c"}},
       {"blanks before an opening quote are padding", "a, \t\"b c\" ,d", {"a", "b c", "d"}},
       {"text after a closing quote continues the field", "\"a\"b c,d", {"ab c", "d"}},
       {"a quoted comma", "\"a, b\",c", {"a, b", "c"}},
@@ -97,6 +99,7 @@ TEST(LineNormaliserTest, RewritesOnlyWhatTheSplitWouldReadWrong) {
        "\"\"\"x\"\"\",\"y z\""},
       {"a stray quote is kept as a character", "a\"b c,d", "\"a\"\"b c\",d"},
       {"an empty quoted field beside a rewritten one", "a,\"\",b c", "a,,\"b c\""},
+      {"text after a closing quote: written anew though the split agrees", "\"a\"\tb", "a,b"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
