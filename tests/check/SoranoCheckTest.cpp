@@ -174,6 +174,8 @@ TEST_F(SoranoCheckTest, EachFailureHasItsExitCodeAndLeavesNoOutput) {
       {"a column that is no number", {"--postal", "x", BookPath}, 1, "--postal x"},
       {"one column for two roles", {"--postal", "2", "--address", "2", BookPath}, 1, "2 列目"},
       {"a bad filter", {"--postal", "2", "--filter", "some", BookPath}, 1, "--filter some"},
+      {"an empty output name", {"-o", "", "--postal", "2", BookPath}, 1, "出力ファイル名が空"},
+      {"an empty output name after =", {"--output=", "--postal", "2", BookPath}, 1, "--output："},
       {"an output folder that does not exist",
        {"-o", Dir / "none/out.csv", "--postal", "2", BookPath},
        1,

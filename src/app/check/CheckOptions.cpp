@@ -109,6 +109,11 @@ std::string ParseCheckOptions(int argc, const char* const* argv, CheckOptions& o
     } else if (name == "--data") {
       options.DataDir = value;
     } else if (name == "-o" || name == "--output") {
+      // An empty name is a slip, not a wish for standard output: that is asked by leaving it out.
+      if (value.empty()) {
+        return std::string(name) + "：出力ファイル名が空です（標準出力に書き出すときは " +
+               std::string(name) + " を省略してください）。";
+      }
       options.OutputPath = value;
     } else if (name == "--encoding") {
       if (value == "cp932") {
