@@ -85,9 +85,12 @@ int RecordFailure(const CheckOptions& options, const AddressBook& book, int line
 struct VerdictCounts {
   std::array<long long, 4> Counts{};
 
+  static std::array<const std::string*, 4> Verdicts() {
+    return {&VerdictConversionError(), &VerdictUnmatched(), &VerdictPartlyOk(), &VerdictOk()};
+  }
+
   void Add(std::string_view diagnosis) {
-    const std::string* verdicts[] = {&VerdictConversionError(), &VerdictUnmatched(),
-                                     &VerdictPartlyOk(), &VerdictOk()};
+    const auto verdicts = Verdicts();
     for (std::size_t v = 0; v < 4; ++v) {
       if (diagnosis.ends_with(*verdicts[v])) {
         ++Counts[v];
@@ -97,12 +100,12 @@ struct VerdictCounts {
   }
 
   std::string Summary(double seconds) const {
-    const char* names[] = {"住所変換エラー！", "住所アンマッチ！", "一部を除きＯＫ！", "ＯＫ！"};
+    const auto verdicts = Verdicts();
     long long total = 0;
     std::string parts;
     for (std::size_t v = 0; v < 4; ++v) {
       total += Counts[v];
-      parts += (v > 0 ? "、" : "") + std::string(names[v]) + " " + std::to_string(Counts[v]);
+      parts += (v > 0 ? "、" : "") + ToUtf8(*verdicts[v]) + " " + std::to_string(Counts[v]);
     }
     char time[32];
     std::snprintf(time, sizeof time, "%.3f", seconds);
