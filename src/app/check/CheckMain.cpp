@@ -189,6 +189,8 @@ int Run(int argc, char** argv) {
   std::string output = ExportText(run.Results, options.Filter);
   run.Results = ResultList();
   if (options.Encoding == OutputEncoding::Utf8) output = "\xEF\xBB\xBF" + ToUtf8(output);
+  // A signal after the last record still means nothing is written.
+  if (Interrupted()) return InterruptedExit();
   if (options.OutputPath.empty()) {
     if (WriteStandardOutput(output) != OutputStatus::Written) {
       PrintError("結果を標準出力に書き出せません。");
