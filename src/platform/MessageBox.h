@@ -41,6 +41,10 @@ enum class ReportEnding { Terminate, Abort };
 std::string ExceptionReportText(const std::string& message, const std::string& kindName,
                                 ReportEnding ending = ReportEnding::Terminate);
 
+// The message an exception report's `text` was made from: the text before "\n\n例外（", or the
+// whole text when it holds none. Code page 932.
+std::string_view ExceptionReportMessage(std::string_view text);
+
 // Shows the exception report: that text, caption "例外 - " + the application title, the error
 // icon plus `extraStyle`, owned by `owner`.
 void ShowExceptionReport(MessageBoxService& box, const std::string& message,

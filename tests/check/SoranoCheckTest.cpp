@@ -160,13 +160,17 @@ TEST_F(SoranoCheckTest, EachFailureHasItsExitCodeAndLeavesNoOutput) {
   WriteBytes(Dir / "breaks.csv", "\r\n\r\n\n");
   WriteBytes(Dir / "short.csv",
              Sj("氏名,郵便番号,住所,住所2\r\n山田,1000001,東京都,\r\n鈴木,1600022\r\n"));
+  // The short record is line 5 of the file but line 3 of the prepared book.
+  WriteBytes(Dir / "shifted.csv",
+             Sj("氏名,郵便番号,住所,住所2\r\n\"山田\r\n太郎\",1000001,東京都,\r\n"
+                "\r\n鈴木,1600022\r\n"));
   std::filesystem::create_directories(Dir / "folder.csv");
   std::filesystem::create_directories(Dir / "nodata");
   struct Case {
     const char* name;
     std::vector<std::string> args;
     int exit;
-    const char* message;  // a part of the message on standard error
+    std::string message;  // a part of the message on standard error
   };
   const Case cases[] = {
       {"no postal column", {"--name", "1", BookPath}, 1, "--postal"},
@@ -187,8 +191,11 @@ TEST_F(SoranoCheckTest, EachFailureHasItsExitCodeAndLeavesNoOutput) {
       {"no postal data",
        {"--postal", "2", "--data", Dir / "nodata", "--match", "all", BookPath},
        3,
-       "KEN_ALL.CSV"},
+       "郵便番号データを読み込めません。ファイル「" + Dir / "nodata/KEN_ALL.CSV" +
+           "」を開けません。"},
       {"a record without the selected column", Args({Dir / "short.csv"}), 4, "3 行目"},
+      {"a short record after a quoted line break and an empty line", Args({Dir / "shifted.csv"}), 4,
+       "住所録の 3 行目（整形後）"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -198,6 +205,7 @@ TEST_F(SoranoCheckTest, EachFailureHasItsExitCodeAndLeavesNoOutput) {
     EXPECT_EQ(run.Exit, c.exit);
     EXPECT_NE(run.Err.find(c.message), std::string::npos) << run.Err;
     EXPECT_EQ(run.Err.find('\n'), run.Err.size() - 1) << "one line: " << run.Err;
+    EXPECT_EQ(run.Err.find("例外（"), std::string::npos) << "no exception report: " << run.Err;
     EXPECT_EQ(run.Out, "");
     EXPECT_FALSE(std::filesystem::exists(Dir / "out.csv"));
   }
@@ -239,6 +247,16 @@ TEST_F(SoranoCheckTest, WithoutMatchTheInstallationsSettingDecidesAndWithItTheFi
   const Outcome repaired = run({});
   EXPECT_NE(Show(repaired.Out).find("東京都新宿区新宿,住所アンマッチ！"), std::string::npos);
   EXPECT_EQ(ReadBytes(setup), StoredLine(MatchMode::MatchAll) + "\r\n");
+
+  // A setting file without any line cannot be read, and is not repaired: nothing is written.
+  WriteBytes(setup, "");
+  const std::string output = Dir / "out.csv";
+  const Outcome unreadable = run({"-o", output});
+  EXPECT_EQ(unreadable.Exit, 3);
+  EXPECT_NE(unreadable.Err.find("data/setup.dat"), std::string::npos) << unreadable.Err;
+  EXPECT_EQ(unreadable.Err.find('\n'), unreadable.Err.size() - 1) << unreadable.Err;
+  EXPECT_FALSE(std::filesystem::exists(output));
+  EXPECT_EQ(ReadBytes(setup), "");
 }
 
 }  // namespace

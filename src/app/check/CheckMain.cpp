@@ -147,6 +147,7 @@ int Run(int argc, char** argv) {
   // The database is built while the book is read; its report waits until the book is known to
   // be readable, whose failure is told first.
   std::unique_ptr<CheckProgram> engine;
+  messages.SetReportLead("郵便番号データを読み込めません。");
   messages.Hold();
   std::thread build([&] {
     engine = std::make_unique<CheckProgram>(ExecutableDir(), CheckProgramHost{&messages, {}, {}},
@@ -161,6 +162,8 @@ int Run(int argc, char** argv) {
   messages.Release();
   if (engine->BuildFailed()) return ExitPostalData;
   if (Interrupted()) return InterruptedExit();
+  messages.SetReportLead(
+      "郵便番号データか照合方法の設定（data/setup.dat）を読めないため、診断できません。");
 
   ProgressBar bar(!options.Quiet && ::isatty(STDERR_FILENO) == 1);
   VerdictCounts verdicts;
@@ -172,8 +175,11 @@ int Run(int argc, char** argv) {
   };
   hooks.StopRequested = Interrupted;
   hooks.Progress = [&](int index, int count, int percent) { bar.Update(index, count, percent); };
+  // A report during the run waits for the progress line to be gone.
+  messages.Hold();
   CheckRunResult run = RunCheck(load.Book, options.Columns, options.FirstLineHoldsNames, hooks);
   bar.Clear();
+  messages.Release();
   switch (run.Outcome) {
     case RunOutcome::Completed:
       break;

@@ -6,20 +6,30 @@
 
 namespace sorano {
 
-void PrintError(const std::string& utf8) {
-  std::fprintf(stderr, "sorano-check: %s\n", utf8.c_str());
+std::string AsSentence(std::string utf8) {
+  if (!utf8.empty() && !utf8.ends_with("。")) utf8 += "。";
+  return utf8;
 }
 
-MessageAnswer ConsoleMessageBox::Show(const std::string& text, const std::string&, unsigned style,
-                                      WindowHandle) {
+void PrintError(const std::string& utf8) {
   std::string line;
-  for (char c : ToUtf8(text)) {
-    if (c == '\n') {
+  line.reserve(utf8.size());
+  for (char c : utf8) {
+    if (c == '\n' || c == '\r') {
       if (!line.empty() && line.back() != ' ') line.push_back(' ');
     } else {
       line.push_back(c);
     }
   }
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  std::fprintf(stderr, "sorano-check: %s\n", line.c_str());
+}
+
+MessageAnswer ConsoleMessageBox::Show(const std::string& text, const std::string&, unsigned style,
+                                      WindowHandle) {
+  const std::string_view message = ExceptionReportMessage(text);
+  const bool report = message.size() < text.size();
+  std::string line = report && !Lead_.empty() ? Lead_ + AsSentence(ToUtf8(message)) : ToUtf8(text);
   if (Held_) {
     Kept_.push_back(std::move(line));
   } else {
