@@ -7,7 +7,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <exception>
 #include <memory>
+#include <new>
 #include <thread>
 
 #include "addressbook/AddressBook.h"
@@ -22,6 +24,7 @@
 #include "run/Export.h"
 #include "stringlist/CommaText.h"
 #include "stringlist/Cp932.h"
+#include "stringlist/Errors.h"
 
 namespace sorano {
 namespace {
@@ -32,8 +35,15 @@ enum ExitCode {
   ExitBookUnreadable = 2,
   ExitPostalData = 3,
   ExitRecordError = 4,
+  ExitUnexpected = 5,
 };
 
+// Where the check stands; an unforeseen failure (memory running out, above all) is told and
+// numbered by it: while the book is read as the book's failure, while the postal data is built
+// as that data's, else as an unexpected failure of its own.
+enum class Stage { Other, ReadingBook, BuildingPostalData };
+
+// The program's one global mutable: a signal handler can reach nothing but a global.
 volatile std::sig_atomic_t ReceivedSignal = 0;
 
 extern "C" void OnSignal(int signal) { ReceivedSignal = signal; }
@@ -71,10 +81,30 @@ int BookLoadFailure(const CheckOptions& options, const BookLoad& load) {
   return ExitBookUnreadable;
 }
 
+int UnexpectedFailure(Stage stage, const std::string& what) {
+  switch (stage) {
+    case Stage::ReadingBook:
+      PrintError("住所録を読み込めません。" + what + "結果は書き出していません。");
+      return ExitBookUnreadable;
+    case Stage::BuildingPostalData:
+      PrintError("郵便番号データを読み込めません。" + what + "結果は書き出していません。");
+      return ExitPostalData;
+    case Stage::Other:
+      break;
+  }
+  PrintError("照合を続けられません。" + what + "結果は書き出していません。");
+  return ExitUnexpected;
+}
+
 int RecordFailure(const CheckOptions& options, const AddressBook& book, int line) {
   int highest = 0;
   for (int column : options.Columns.Columns) highest = std::max(highest, column);
   const std::size_t fields = SplitCommaText(book.Line(line)).size();
+  // The run also ends here when the loop itself fails, with every column present.
+  if (fields >= static_cast<std::size_t>(highest)) {
+    return UnexpectedFailure(Stage::Other, "住所録の " + std::to_string(line + 1) +
+                                               " 行目（整形後）の処理中にエラーが起きました。");
+  }
   PrintError("住所録の " + std::to_string(line + 1) + " 行目（整形後）には項目が " +
              std::to_string(fields) + " 個しかなく、選択された " + std::to_string(highest) +
              " 列目がありません。結果は書き出していません。");
@@ -113,7 +143,7 @@ struct VerdictCounts {
   }
 };
 
-int Run(int argc, char** argv) {
+int Check(int argc, char** argv, Stage& stage) {
   const auto started = std::chrono::steady_clock::now();
   CheckOptions options;
   if (const std::string error = ParseCheckOptions(argc, argv, options); !error.empty()) {
@@ -147,17 +177,34 @@ int Run(int argc, char** argv) {
   // The database is built while the book is read; its report waits until the book is known to
   // be readable, whose failure is told first.
   std::unique_ptr<CheckProgram> engine;
+  std::exception_ptr buildError;
+  BookLoad load;
   messages.SetReportLead("郵便番号データを読み込めません。");
   messages.Hold();
-  std::thread build([&] {
-    engine = std::make_unique<CheckProgram>(ExecutableDir(), CheckProgramHost{&messages, {}, {}},
-                                            engineOptions);
-  });
-  BookLoad load = LoadAddressBook(options.BookPath);
-  build.join();
+  {
+    stage = Stage::BuildingPostalData;
+    // Joined when the block ends, also when reading the book throws; the build's own exception
+    // is kept for this thread, since one leaving a thread would end the process.
+    std::jthread build([&] {
+      try {
+        engine = std::make_unique<CheckProgram>(ExecutableDir(),
+                                                CheckProgramHost{&messages, {}, {}}, engineOptions);
+      } catch (...) {
+        buildError = std::current_exception();
+      }
+    });
+    stage = Stage::ReadingBook;
+    load = LoadAddressBook(options.BookPath);
+  }
+  stage = Stage::Other;
   if (load.Status != BookLoadStatus::Loaded) {
     messages.Discard();
     return BookLoadFailure(options, load);
+  }
+  if (buildError) {
+    messages.Discard();
+    stage = Stage::BuildingPostalData;
+    std::rethrow_exception(buildError);
   }
   messages.Release();
   if (engine->BuildFailed()) return ExitPostalData;
@@ -221,6 +268,22 @@ int Run(int argc, char** argv) {
     PrintError(verdicts.Summary(elapsed.count()));
   }
   return ExitDone;
+}
+
+// Nothing escapes as an abort: whatever is thrown becomes one sentence and an exit code.
+int Run(int argc, char** argv) {
+  Stage stage = Stage::Other;
+  try {
+    return Check(argc, argv, stage);
+  } catch (const std::bad_alloc&) {
+    return UnexpectedFailure(stage, "メモリが足りません。");
+  } catch (const Error& e) {
+    return UnexpectedFailure(stage, AsSentence(ToUtf8(e.Message())));
+  } catch (const std::exception& e) {
+    return UnexpectedFailure(stage, std::string("予期しないエラーです（") + e.what() + "）。");
+  } catch (...) {
+    return UnexpectedFailure(stage, "予期しないエラーです。");
+  }
 }
 
 }  // namespace
