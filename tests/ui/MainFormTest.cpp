@@ -14,11 +14,8 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QtTest>
-#include <filesystem>
 
 #include "UiTestSupport.h"
-#include "app/HandOver.h"
-#include "platform/FileSystem.h"
 #include "ui/About.h"
 #include "ui/QtText.h"
 #include "ui/Unit1.h"
@@ -235,31 +232,35 @@ class MainFormTest : public QObject {
   }
 
   void updateCheckOnDemand_data() {
-    QTest::addColumn<int>("checker");
+    QTest::addColumn<test::Checker>("checker");
+    QTest::addColumn<bool>("planted");
     QTest::addColumn<bool>("error");
     QTest::addColumn<bool>("terminates");
-    QTest::newRow("checker removes the folder") << 0 << false << false;
-    QTest::newRow("checker signals an update") << 1 << false << true;
-    QTest::newRow("checker missing") << 2 << true << false;
-    QTest::newRow("folder planted by someone else") << 3 << true << false;
+    QTest::newRow("checker removes the folder")
+        << test::Checker::RemovesFolder << false << false << false;
+    QTest::newRow("checker signals an update")
+        << test::Checker::SignalsUpdate << false << false << true;
+    QTest::newRow("checker missing") << test::Checker::Missing << false << true << false;
+    QTest::newRow("folder planted by someone else")
+        << test::Checker::RemovesFolder << true << true << false;
   }
 
   void updateCheckOnDemand() {
-    QFETCH(int, checker);
+    QFETCH(test::Checker, checker);
+    QFETCH(bool, planted);
     QFETCH(bool, error);
     QFETCH(bool, terminates);
     test::UiFixture f;
     TMainForm main(f.Services);
-    bool disabledWhileWaiting = false;
-    f.Launcher.Checker = [&](const std::vector<std::string>& args) {
+    bool ran = false, disabledWhileWaiting = false;
+    f.PlayChecker(checker, [&] {
+      ran = true;
       disabledWhileWaiting = !main.LatestEdition1->isEnabled();
-      if (checker == 0) std::filesystem::remove(args.at(0));
-      if (checker == 1) std::filesystem::create_directory(UpdateSignalDir(args.at(0)));
-    };
-    f.Launcher.Starts = checker != 2;
-    if (checker == 3) test::WriteBytes(f.HandOverDir, "planted");
+    });
+    if (planted) test::WriteBytes(f.HandOverDir, "planted");
     main.LatestEdition1->trigger();
-    QCOMPARE(disabledWhileWaiting, checker < 2);
+    QCOMPARE(ran, !planted && checker != test::Checker::Missing);
+    QCOMPARE(disabledWhileWaiting, ran);
     QCOMPARE(f.Terminate.Requested(), terminates);
     QCOMPARE(main.LatestEdition1->isEnabled(), !terminates);
     QCOMPARE(f.Messages.Boxes.size(), size_t{error ? 1u : 0u});
