@@ -210,11 +210,12 @@ void TMainForm::CreateImportControls(QWidget* client) {
   }
   CheckBox1->setEnabled(false);
 
-  OpenDialog1 = new QFileDialog(this, QStringLiteral("CSVファイルの参照"), QString(),
-                                QStringLiteral("CSVファイル (*.csv *.CSV)"));
+  OpenDialog1 = new QFileDialog(this);
   OpenDialog1->setObjectName("OpenDialog1");
   OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
   OpenDialog1->setFileMode(QFileDialog::ExistingFile);
+  // "*.csv" lists data.CSV too, as the path field accepts it.
+  OpenDialog1->setFilter(OpenDialog1->filter() & ~QDir::CaseSensitive);
   OpenDialog1->setLabelText(QFileDialog::Accept, QStringLiteral("選択(&S)"));
   connect(Button1, &QPushButton::clicked, this, &TMainForm::Button1Click);
 }
@@ -321,6 +322,8 @@ void TMainForm::Reset1Execute() {
 
 void TMainForm::Button1Click() {
   auto select = std::make_unique<FileSelect_BCB>();
+  select->Filter = QStringLiteral("CSVファイル(*.csv)");
+  select->Title = QStringLiteral("CSVファイルの参照");
   if (select->SelectFile(*OpenDialog1)) {
     Edit1->setText(QString::fromStdString(select->SelectedPath));
   }

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGroupBox>
 #include <QHelpEvent>
 #include <QLabel>
@@ -96,7 +97,6 @@ class MainFormTest : public QObject {
       QCOMPARE(combo->count(), 1);
       QCOMPARE(combo->currentText(), QStringLiteral("［未選択］"));
     }
-    QCOMPARE(main.OpenDialog1->windowTitle(), QStringLiteral("CSVファイルの参照"));
     QCOMPARE(main.AppDir, f.AppDir);
     QCOMPARE(main.ColumnMap, (std::array<int, 7>{}));
   }
@@ -183,19 +183,45 @@ class MainFormTest : public QObject {
     QCOMPARE(main.Reset1->isEnabled(), !browses);
   }
 
-  void browseSetsThePathOfTheChosenFile() {
+  void browseShowsTheCsvDialogAndSetsThePath() {
     test::UiFixture f;
-    const std::string book = f.AppDir + "/data/住所録 2024.csv";
+    const std::string book = f.Desktop + "/住所録 2024.csv";
     test::WriteBytes(book, "a,b\r\n");
+    test::WriteBytes(f.Desktop + "/DATA.CSV", "a,b\r\n");
+    test::WriteBytes(f.Desktop + "/memo.txt", "a,b\r\n");
     TMainForm main(f.Services);
+    QString title, shownFilter, accept, folder;
+    QStringList listed;
     QObject context;
     QTimer::singleShot(0, &context, [&] {
       auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
       QVERIFY(dialog != nullptr);
+      title = dialog->windowTitle();
+      shownFilter = dialog->findChild<QComboBox*>("fileTypeCombo")->currentText();
+      accept = dialog->labelText(QFileDialog::Accept);
+      folder = dialog->directory().path();
+      // Only a name field without the focus takes the choice, so it is made before waiting.
       dialog->selectFile(QString::fromStdString(book));
+      const auto* files = dialog->findChild<QFileSystemModel*>();
+      // The folder is read in the background; wait for both CSV files, then take the listing.
+      const bool both = QTest::qWaitFor([&] {
+        const QModelIndex root = files->index(folder);
+        listed.clear();
+        for (int row = 0; row < files->rowCount(root); ++row) {
+          listed << files->fileName(files->index(row, 0, root));
+        }
+        return listed.size() >= 2;
+      });
+      QVERIFY2(both, qPrintable(listed.join(", ")));
       QMetaObject::invokeMethod(dialog, "accept");
     });
     main.Button1Click();
+    QCOMPARE(title, QStringLiteral("CSVファイルの参照"));
+    QCOMPARE(shownFilter, QStringLiteral("CSVファイル(*.csv)"));
+    QCOMPARE(accept, QStringLiteral("選択(&S)"));
+    QCOMPARE(folder, QString::fromStdString(f.Desktop));
+    listed.sort();
+    QCOMPARE(listed, QStringList({"DATA.CSV", "住所録 2024.csv"}));
     QCOMPARE(main.Edit1->text(), QString::fromStdString(book));
   }
 
