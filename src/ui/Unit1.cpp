@@ -103,6 +103,8 @@ void TMainForm::CreateActions() {
   };
   New1 = action(QStringLiteral("新規作成(&N)..."), "New1");
   Exit1 = action(QStringLiteral("アプリケーションの終了(&X)"), "Exit1");
+  // The menu item adds "..." to the action's own caption, which the toolbar shows; Qt's
+  // derived icon text would drop the "&" of both actions, so it is given.
   Continue1 = action(QStringLiteral("続行(&C)..."), "Continue1");
   Continue1->setIconText(QStringLiteral("続行(&C)"));
   Continue1->setToolTip(QStringLiteral("続行：処理を進めます。"));
@@ -110,6 +112,7 @@ void TMainForm::CreateActions() {
   Continue1->setProperty("Category", QStringLiteral("作業"));
   Continue1->setEnabled(false);
   Reset1 = action(QStringLiteral("リセット(&R)"), "Reset1");
+  Reset1->setIconText(Reset1->text());
   Reset1->setToolTip(QStringLiteral("リセット：アプリケーションを初期化します。"));
   Reset1->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
   Reset1->setProperty("Category", QStringLiteral("作業"));

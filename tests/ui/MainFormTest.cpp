@@ -74,6 +74,13 @@ class MainFormTest : public QObject {
     QCOMPARE(main.Continue1->toolTip(), QStringLiteral("続行：処理を進めます。"));
     QCOMPARE(main.ToolButton1->defaultAction(), main.Continue1);
     QCOMPARE(main.ToolButton2->defaultAction(), main.Reset1);
+    // The toolbar carries the actions' own captions; the menu adds "..." to Continue1 only.
+    QCOMPARE(main.ToolButton1->text(), QStringLiteral("続行(&C)"));
+    QCOMPARE(main.ToolButton2->text(), QStringLiteral("リセット(&R)"));
+    QCOMPARE(main.Reset1->toolTip(), QStringLiteral("リセット：アプリケーションを初期化します。"));
+    for (const QAction* action : {main.Continue1, main.Reset1}) {
+      QCOMPARE(action->property("Category").toString(), QStringLiteral("作業"));
+    }
 
     QCOMPARE(main.Label1->text(),
              QStringLiteral("まず最初に、CSV形式の住所録ファイルを用意してください。"));
