@@ -185,7 +185,7 @@ class StartupTest : public QObject {
     test::UiFixture f;
     Startup startup(f);
     FileInstanceLock first(f.AppDir + "/../Sorano.lock");
-    FileInstanceLock unmakeable(f.AppDir + "/missing/Sorano.lock");
+    FileInstanceLock unmakeable(f.AppDir + "/missing/deeper/Sorano.lock");
     if (otherHolder) {
       QCOMPARE(first.Acquire(), LockOutcome::Acquired);
     } else {
