@@ -29,8 +29,8 @@ TAboutBox::TAboutBox(QWidget* owner, const WindowServices& services,
   ProgramIcon = Place(new QLabel(Panel1), "ProgramIcon", {16, 16, 64, 64});
   ProgramIcon->setPixmap(ProgramIconPixmap(64));
   ProgramIcon->setScaledContents(true);
-  ProductName1 = Place(new QLabel(QStringLiteral("住所録チェック"), Panel1), "ProductName1",
-                       {89, 24, 97, 12});
+  ProductName1 =
+      Place(new QLabel(QStringLiteral("住所録チェック"), Panel1), "ProductName1", {89, 24, 97, 12});
   ProductName2 =
       Place(new QLabel(QStringLiteral("Sorano"), Panel1), "ProductName2", {89, 40, 177, 15});
   ProductName2->setFont(JapaneseFont(15));
