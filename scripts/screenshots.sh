@@ -17,10 +17,9 @@ fi
 scripts/build.sh
 out="$(realpath -m "${1:-docs/screenshots}")"
 mkdir -p "$out"
-# The program takes its pictures itself when SORANO_SCREENSHOTS names a folder; its update
-# check and instance lock stay out of the user's own session.
-runtime="$(mktemp -d)"
-trap 'rm -rf "$runtime"' EXIT
-XDG_RUNTIME_DIR="$runtime" SORANO_SCREENSHOTS="$out" QT_QPA_PLATFORM=xcb \
+# sorano-screenshots builds the five windows on a temporary copy of build/sorano's data/ and
+# help/, without the instance lock or the update check, so a sorano running from this build is
+# not disturbed.
+SORANO_SCREENSHOTS="$out" QT_QPA_PLATFORM=xcb \
   xvfb-run -a -s "-screen 0 1280x800x24" build/sorano/sorano-screenshots
 ls "$out"

@@ -25,6 +25,7 @@ class VariousFilesOpen {
 
   // Stores a path or web address of any length.
   void SetFileName(std::string fileName) { FileName_ = std::move(fileName); }
+  // The stored text, empty after construction.
   const std::string& FileName() const { return FileName_; }
 
   // Opens the stored text: one beginning with exactly "http://" as a web address, anything else

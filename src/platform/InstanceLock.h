@@ -18,15 +18,17 @@ class InstanceLock {
   virtual LockOutcome Acquire() = 0;
 };
 
-// The lock as an advisory file lock (flock). The file is opened without following a link and
-// must be a regular file owned by this user; its descriptor is not inherited by programs the
-// process starts, so a document viewer never keeps the lock alive.
+// The lock as an advisory file lock (flock) on a file in a folder private to the user. The
+// folder is made with mode 0700 when missing and must be a folder owned by this user, the file
+// a regular file owned by this user; neither is reached through a link. The descriptor is not
+// inherited by programs the process starts, so a document viewer never keeps the lock alive.
 class FileInstanceLock final : public InstanceLock {
  public:
-  // The lock file of the lock `name` for this user: $XDG_RUNTIME_DIR/<name>.lock when that is
-  // set, else <temporary folder>/<name>-<uid>.lock; empty when neither folder is known.
+  // The lock file of the lock `name` for this user: /tmp/<name>-lock-<uid>/<name>.lock.
   static std::string DefaultPath(std::string_view name);
 
+  // A lock on the file `path`, whose folder is the private folder; nothing is made or taken
+  // before Acquire(). An empty path never acquires.
   explicit FileInstanceLock(std::string path);
   ~FileInstanceLock() override;
   FileInstanceLock(const FileInstanceLock&) = delete;

@@ -20,14 +20,17 @@ TAboutBox::TAboutBox(QWidget* owner, const WindowServices& services,
   setFixedSize(298, 244);
 
   Panel1 = Place(new QFrame(this), "Panel1", {8, 8, 282, 192});
-  Panel1->setFrameShape(QFrame::Panel);
-  Panel1->setFrameShadow(QFrame::Raised);
-  Panel1->setLineWidth(2);
+  // A lowered outer bevel around a raised inner one: Qt draws that pair as a sunken box of
+  // one-pixel lines.
+  Panel1->setFrameShape(QFrame::Box);
+  Panel1->setFrameShadow(QFrame::Sunken);
+  Panel1->setLineWidth(1);
+  Panel1->setMidLineWidth(0);
   ProgramIcon = Place(new QLabel(Panel1), "ProgramIcon", {16, 16, 64, 64});
   ProgramIcon->setPixmap(ProgramIconPixmap(64));
   ProgramIcon->setScaledContents(true);
-  ProductName1 = Place(new QLabel(QStringLiteral("住所録チェックツール"), Panel1), "ProductName1",
-                       {89, 24, 177, 12});
+  ProductName1 =
+      Place(new QLabel(QStringLiteral("住所録チェック"), Panel1), "ProductName1", {89, 24, 97, 12});
   ProductName2 =
       Place(new QLabel(QStringLiteral("Sorano"), Panel1), "ProductName2", {89, 40, 177, 15});
   ProductName2->setFont(JapaneseFont(15));
@@ -38,8 +41,7 @@ TAboutBox::TAboutBox(QWidget* owner, const WindowServices& services,
                    "DataBase", {8, 104, 266, 12});
   DataBase->setAlignment(Qt::AlignCenter);
   Copyright = Place(new QLabel(QStringLiteral("Copyright © Sorano"), Panel1), "Copyright",
-                    {81, 156, 120, 12});
-  Copyright->setAlignment(Qt::AlignCenter);
+                    {81, 156, 115, 12});
   OKButton = Place(new QPushButton(QStringLiteral("閉じる"), this), "OKButton", {210, 216, 80, 20});
   OKButton->setDefault(true);
   connect(OKButton, &QPushButton::clicked, this, &TAboutBox::OKButtonClick);

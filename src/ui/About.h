@@ -25,6 +25,8 @@ class TAboutBox : public QDialog {
             const std::function<void()>& requestMainClose);
   ~TAboutBox() override;
 
+  // The controls, named as on the form and owned by the box; Version and DataBase show the
+  // two lines of about.dat.
   QFrame* Panel1 = nullptr;
   QLabel* ProgramIcon = nullptr;
   QLabel* ProductName1 = nullptr;

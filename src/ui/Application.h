@@ -26,9 +26,11 @@ class TResultForm;
 struct AppEnvironment {
   // The installation folder, made the current folder at start.
   std::string AppDir;
-  // Required.
+  // Every message box of the start, the end and the windows; required.
   MessageBoxService* Messages = nullptr;
+  // The single-instance lock, taken first and held until the process ends; required.
   InstanceLock* Lock = nullptr;
+  // Starts the update checker and opens the manual; required.
   DesktopLauncher* Launcher = nullptr;
   // The update hand-over folder; nullopt skips the update check.
   std::optional<std::string> HandOverDir;
@@ -46,6 +48,7 @@ class ApplicationWindows {
   ApplicationWindows(const ApplicationWindows&) = delete;
   ApplicationWindows& operator=(const ApplicationWindows&) = delete;
 
+  // Each window, alive as long as this object.
   TMainForm& MainForm() { return *MainForm_; }
   TProgressForm& ProgressForm() { return *ProgressForm_; }
   TResultForm& ResultForm() { return *ResultForm_; }

@@ -12,10 +12,8 @@ bool FileSelect_BCB::SelectFile(QFileDialog& dialog) {
   const std::filesystem::path saved = std::filesystem::current_path(ec);
   if (const auto desktop = DesktopFolder()) dialog.setDirectory(QString::fromStdString(*desktop));
   dialog.selectFile(QString());
-  if (dialog.nameFilters().isEmpty() || dialog.nameFilters().join(QString()).isEmpty()) {
-    dialog.setNameFilter(QStringLiteral("すべてのファイル (*)"));
-  }
-  if (dialog.windowTitle().isEmpty()) dialog.setWindowTitle(QStringLiteral("ファイルの参照"));
+  dialog.setNameFilter(Filter.isEmpty() ? QStringLiteral("すべてのファイル(*.*)") : Filter);
+  dialog.setWindowTitle(Title.isEmpty() ? QStringLiteral("ファイルの参照") : Title);
   const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
   if (chosen) SelectedPath = dialog.selectedFiles().front().toStdString();
   if (!saved.empty()) std::filesystem::current_path(saved, ec);

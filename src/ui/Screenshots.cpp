@@ -1,15 +1,19 @@
 // Saves a picture of each of the five windows, as start-up leaves them, into the folder named
 // by the environment variable SORANO_SCREENSHOTS. Run by scripts/screenshots.sh under a virtual
-// display; the installation is the folder of this executable.
+// display. The windows work on a temporary copy of the data/ and help/ folders of the
+// installation (the folder of this executable), so a sorano running from that installation
+// keeps its work/ folder.
 
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/FileSystem.h"
 #include "platform/Launcher.h"
@@ -35,6 +39,17 @@ bool Save(QWidget& window, const QDir& folder, const QString& name) {
   return true;
 }
 
+// Copies data/ and help/ of the installation into `appDir`; false when any of it fails.
+bool CopyInstallation(const std::string& installed, const std::string& appDir) {
+  std::error_code ec;
+  for (const char* folder : {"/data", "/help"}) {
+    std::filesystem::copy(installed + folder, appDir + folder,
+                          std::filesystem::copy_options::recursive, ec);
+    if (ec) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -46,11 +61,17 @@ int main(int argc, char** argv) {
     return 2;
   }
   const QDir folder(QString::fromLocal8Bit(out));
+  // Declared before the windows, so that it goes after them and their work/ folder.
+  const QTemporaryDir appDir;
+  if (!appDir.isValid() || !CopyInstallation(ExecutableDir(), appDir.path().toStdString())) {
+    std::fprintf(stderr, "sorano-screenshots: cannot copy the installation\n");
+    return 2;
+  }
   RecordingMessageBox messages;
   PosixDesktopLauncher launcher;
   TerminateRequest terminate;
   WindowServices services;
-  services.AppDir = ExecutableDir();
+  services.AppDir = appDir.path().toStdString();
   services.Messages = &messages;
   services.Launcher = &launcher;
   services.Terminate = &terminate;

@@ -103,6 +103,8 @@ void TMainForm::CreateActions() {
   };
   New1 = action(QStringLiteral("新規作成(&N)..."), "New1");
   Exit1 = action(QStringLiteral("アプリケーションの終了(&X)"), "Exit1");
+  // The menu item adds "..." to the action's own caption, which the toolbar shows; Qt's
+  // derived icon text would drop the "&" of both actions, so it is given.
   Continue1 = action(QStringLiteral("続行(&C)..."), "Continue1");
   Continue1->setIconText(QStringLiteral("続行(&C)"));
   Continue1->setToolTip(QStringLiteral("続行：処理を進めます。"));
@@ -110,6 +112,7 @@ void TMainForm::CreateActions() {
   Continue1->setProperty("Category", QStringLiteral("作業"));
   Continue1->setEnabled(false);
   Reset1 = action(QStringLiteral("リセット(&R)"), "Reset1");
+  Reset1->setIconText(Reset1->text());
   Reset1->setToolTip(QStringLiteral("リセット：アプリケーションを初期化します。"));
   Reset1->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
   Reset1->setProperty("Category", QStringLiteral("作業"));
@@ -210,11 +213,12 @@ void TMainForm::CreateImportControls(QWidget* client) {
   }
   CheckBox1->setEnabled(false);
 
-  OpenDialog1 = new QFileDialog(this, QStringLiteral("CSVファイルの参照"), QString(),
-                                QStringLiteral("CSVファイル (*.csv *.CSV)"));
+  OpenDialog1 = new QFileDialog(this);
   OpenDialog1->setObjectName("OpenDialog1");
   OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
   OpenDialog1->setFileMode(QFileDialog::ExistingFile);
+  // "*.csv" lists data.CSV too, as the path field accepts it.
+  OpenDialog1->setFilter(OpenDialog1->filter() & ~QDir::CaseSensitive);
   OpenDialog1->setLabelText(QFileDialog::Accept, QStringLiteral("選択(&S)"));
   connect(Button1, &QPushButton::clicked, this, &TMainForm::Button1Click);
 }
@@ -321,6 +325,8 @@ void TMainForm::Reset1Execute() {
 
 void TMainForm::Button1Click() {
   auto select = std::make_unique<FileSelect_BCB>();
+  select->Filter = QStringLiteral("CSVファイル(*.csv)");
+  select->Title = QStringLiteral("CSVファイルの参照");
   if (select->SelectFile(*OpenDialog1)) {
     Edit1->setText(QString::fromStdString(select->SelectedPath));
   }

@@ -52,6 +52,7 @@ class TMainForm : public QMainWindow {
   // Clears a combo box to the single item "［未選択］" and selects it.
   static void ResetComboBox(QComboBox* comboBox);
 
+  // The menus, actions and controls, named as on the form and owned by the window.
   QMenu* File1 = nullptr;
   QMenu* Work1 = nullptr;
   QMenu* Help1 = nullptr;
@@ -79,11 +80,16 @@ class TMainForm : public QMainWindow {
   QFileDialog* OpenDialog1 = nullptr;
   QTimer* Timer1 = nullptr;
 
-  // The import state.
+  // The installation folder, the window's own copy.
   std::string AppDir;
+  // The column of each role (name, name 2, postal code, address 1 to 4): 0 for none, k for the
+  // k-th field of an AddressBook line. All 0 after construction.
   std::array<int, 7> ColumnMap{};
+  // While set, the next path change does nothing but clear it (the reset's own clearing).
   int SuppressPathChange = 0;
+  // The loaded address book, one record a line; empty after construction.
   StringList AddressBook;
+  // The fields of AddressBook line 0, one a column; empty after construction.
   StringList FirstLineFields;
 
  public slots:

@@ -16,7 +16,9 @@ class QPushButton;
 
 namespace sorano {
 
-// Where a check run stands.
+// Where a check run stands: Idle lets the window's next activation start a run, Running while
+// a run goes on (and after it, until the next start), CancelRequested once the user has asked
+// the run to stop.
 enum RunStateValue : int { Idle = 0, Running = 1, CancelRequested = -1 };
 
 class TProgressForm : public QDialog {
@@ -32,10 +34,14 @@ class TProgressForm : public QDialog {
   // The postal engine; never null while the window exists.
   CheckProgram& Engine() { return *CheckProgram_; }
 
+  // The controls, named as on the form and owned by the window: the group box "進捗状況"
+  // holding the percentage label ("0%" after construction) and the progress bar, and the cancel
+  // button "キャンセル".
   QGroupBox* GroupBox1 = nullptr;
   QLabel* Label1 = nullptr;
   QProgressBar* ProgressBar1 = nullptr;
   QPushButton* Button1 = nullptr;
+  // A RunStateValue, Idle after construction.
   int RunState = Idle;
 
  private:

@@ -24,8 +24,12 @@ class TResultForm : public QWidget {
   TResultForm(QWidget* owner, const WindowServices& services);
   ~TResultForm() override;
 
+  // The grid's rows, owned by the window; empty until a completed run fills it.
   ResultGridModel* Model = nullptr;
+  // The whole ResultList of the last completed run, line 0 ",,,,,,,," included, as the
+  // export reads it; empty until then.
   StringList ResultListCopy;
+  // The controls, named as on the form and owned by the window.
   QLabel* Label1 = nullptr;
   QTableView* StringGrid1 = nullptr;
   QLabel* Label2 = nullptr;

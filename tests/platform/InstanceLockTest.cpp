@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <filesystem>
 
 #include "support/TestSupport.h"
 
@@ -35,23 +35,43 @@ TEST(FileInstanceLock, RefusesALinkPlantedInItsPlace) {
 
 TEST(FileInstanceLock, FailsWhereNoFileCanBeMade) {
   test::TempDir dir;
-  FileInstanceLock lock(dir / "missing/Sorano.lock");
+  FileInstanceLock lock(dir / "missing/deeper/Sorano.lock");
   EXPECT_EQ(lock.Acquire(), LockOutcome::Failed);
   FileInstanceLock unnamed("");
   EXPECT_EQ(unnamed.Acquire(), LockOutcome::Failed);
 }
 
-TEST(FileInstanceLock, DefaultPathIsPrivateToTheUser) {
-  test::TempDir runtime;
-  ::setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
-  EXPECT_EQ(FileInstanceLock::DefaultPath("Sorano"), runtime / "Sorano.lock");
+TEST(FileInstanceLock, MakesItsFolderPrivate) {
+  test::TempDir dir;
+  FileInstanceLock lock(dir / "Sorano-lock/Sorano.lock");
+  ASSERT_EQ(lock.Acquire(), LockOutcome::Acquired);
+  struct stat st {};
+  ASSERT_EQ(::lstat((dir / "Sorano-lock").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
 
-  ::unsetenv("XDG_RUNTIME_DIR");
-  test::TempDir temp;
-  ::setenv("TMPDIR", temp.Path().c_str(), 1);
-  EXPECT_EQ(FileInstanceLock::DefaultPath("Sorano"),
-            temp / ("Sorano-" + std::to_string(::geteuid()) + ".lock"));
-  ::unsetenv("TMPDIR");
+TEST(FileInstanceLock, RefusesAFolderThatIsALinkOrAFile) {
+  test::TempDir dir;
+  std::filesystem::create_directory(dir / "elsewhere");
+  ASSERT_EQ(::symlink((dir / "elsewhere").c_str(), (dir / "linked").c_str()), 0);
+  FileInstanceLock linked(dir / "linked/Sorano.lock");
+  EXPECT_EQ(linked.Acquire(), LockOutcome::Failed);
+  EXPECT_TRUE(std::filesystem::is_empty(dir / "elsewhere"));
+
+  test::WriteBytes(dir / "file", "x");
+  FileInstanceLock inFile(dir / "file/Sorano.lock");
+  EXPECT_EQ(inFile.Acquire(), LockOutcome::Failed);
+}
+
+TEST(FileInstanceLock, DefaultPathIsTheSameInEverySession) {
+  const std::string expected = "/tmp/Sorano-lock-" + std::to_string(::geteuid()) + "/Sorano.lock";
+  EXPECT_EQ(FileInstanceLock::DefaultPath("Sorano"), expected);
+  test::TempDir runtime, temp, home;
+  test::ScopedVariable runtimeVar("XDG_RUNTIME_DIR", runtime.Path());
+  test::ScopedVariable tmpVar("TMPDIR", temp.Path());
+  test::ScopedVariable homeVar("HOME", home.Path());
+  EXPECT_EQ(FileInstanceLock::DefaultPath("Sorano"), expected);
 }
 
 }  // namespace

@@ -6,31 +6,13 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 
 #include "support/TestSupport.h"
 
 namespace sorano {
 namespace {
 
-// Sets an environment variable for one test and puts the old value back.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const std::string& value) : Name_(name) {
-    if (const char* old = std::getenv(name)) Old_ = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedVariable() {
-    if (Old_)
-      ::setenv(Name_, Old_->c_str(), 1);
-    else
-      ::unsetenv(Name_);
-  }
-
- private:
-  const char* Name_;
-  std::optional<std::string> Old_;
-};
+using test::ScopedVariable;
 
 TEST(UserFolders, TemporaryFolderFollowsTmpdirAndFallsBackToTmp) {
   test::TempDir dir;

@@ -31,6 +31,19 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(Path_, ec);
 }
 
+ScopedVariable::ScopedVariable(const char* name, const std::string& value) : Name_(name) {
+  if (const char* old = std::getenv(name)) Old_ = old;
+  ::setenv(name, value.c_str(), 1);
+}
+
+ScopedVariable::~ScopedVariable() {
+  if (Old_) {
+    ::setenv(Name_, Old_->c_str(), 1);
+  } else {
+    ::unsetenv(Name_);
+  }
+}
+
 std::string ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream out;

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers the tests share: code page 932 literals, temporary folders, and the real postal file.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,19 @@ class TempDir {
 
  private:
   std::string Path_;
+};
+
+// Sets an environment variable for the object's life and puts the old value back.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const std::string& value);
+  ~ScopedVariable();
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  const char* Name_;
+  std::optional<std::string> Old_;
 };
 
 // Reads and writes whole files as bytes.

@@ -1,5 +1,6 @@
 // The About box reading help/about.dat once, at construction.
 
+#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>
@@ -62,6 +63,16 @@ class AboutBoxTest : public QObject {
     QCOMPARE(box.windowTitle(), QStringLiteral("バージョン情報"));
     QCOMPARE(box.size(), QSize(298, 244));
     QCOMPARE(box.ProductName2->text(), QStringLiteral("Sorano"));
+    QCOMPARE(box.Panel1->geometry(), QRect(8, 8, 282, 192));
+    QCOMPARE(box.Panel1->frameShape(), QFrame::Box);
+    QCOMPARE(box.Panel1->frameShadow(), QFrame::Sunken);
+    // The fixed-width labels show their whole text, from the left.
+    for (const auto& [label, geometry] : {std::pair{box.ProductName1, QRect(89, 24, 97, 12)},
+                                          std::pair{box.Copyright, QRect(81, 156, 115, 12)}}) {
+      QCOMPARE(label->geometry(), geometry);
+      QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= geometry.width());
+      QCOMPARE(label->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+    }
     QCOMPARE(box.OKButton->text(), QStringLiteral("閉じる"));
     QVERIFY(box.OKButton->isDefault());
     QVERIFY(!box.ProgramIcon->pixmap().isNull());

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGroupBox>
 #include <QHelpEvent>
 #include <QLabel>
@@ -14,11 +15,8 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QtTest>
-#include <filesystem>
 
 #include "UiTestSupport.h"
-#include "app/HandOver.h"
-#include "platform/FileSystem.h"
 #include "ui/About.h"
 #include "ui/QtText.h"
 #include "ui/Unit1.h"
@@ -76,6 +74,13 @@ class MainFormTest : public QObject {
     QCOMPARE(main.Continue1->toolTip(), QStringLiteral("続行：処理を進めます。"));
     QCOMPARE(main.ToolButton1->defaultAction(), main.Continue1);
     QCOMPARE(main.ToolButton2->defaultAction(), main.Reset1);
+    // The toolbar carries the actions' own captions; the menu adds "..." to Continue1 only.
+    QCOMPARE(main.ToolButton1->text(), QStringLiteral("続行(&C)"));
+    QCOMPARE(main.ToolButton2->text(), QStringLiteral("リセット(&R)"));
+    QCOMPARE(main.Reset1->toolTip(), QStringLiteral("リセット：アプリケーションを初期化します。"));
+    for (const QAction* action : {main.Continue1, main.Reset1}) {
+      QCOMPARE(action->property("Category").toString(), QStringLiteral("作業"));
+    }
 
     QCOMPARE(main.Label1->text(),
              QStringLiteral("まず最初に、CSV形式の住所録ファイルを用意してください。"));
@@ -99,7 +104,6 @@ class MainFormTest : public QObject {
       QCOMPARE(combo->count(), 1);
       QCOMPARE(combo->currentText(), QStringLiteral("［未選択］"));
     }
-    QCOMPARE(main.OpenDialog1->windowTitle(), QStringLiteral("CSVファイルの参照"));
     QCOMPARE(main.AppDir, f.AppDir);
     QCOMPARE(main.ColumnMap, (std::array<int, 7>{}));
   }
@@ -186,19 +190,45 @@ class MainFormTest : public QObject {
     QCOMPARE(main.Reset1->isEnabled(), !browses);
   }
 
-  void browseSetsThePathOfTheChosenFile() {
+  void browseShowsTheCsvDialogAndSetsThePath() {
     test::UiFixture f;
-    const std::string book = f.AppDir + "/data/住所録 2024.csv";
+    const std::string book = f.Desktop + "/住所録 2024.csv";
     test::WriteBytes(book, "a,b\r\n");
+    test::WriteBytes(f.Desktop + "/DATA.CSV", "a,b\r\n");
+    test::WriteBytes(f.Desktop + "/memo.txt", "a,b\r\n");
     TMainForm main(f.Services);
+    QString title, shownFilter, accept, folder;
+    QStringList listed;
     QObject context;
     QTimer::singleShot(0, &context, [&] {
       auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
       QVERIFY(dialog != nullptr);
+      title = dialog->windowTitle();
+      shownFilter = dialog->findChild<QComboBox*>("fileTypeCombo")->currentText();
+      accept = dialog->labelText(QFileDialog::Accept);
+      folder = dialog->directory().path();
+      // Only a name field without the focus takes the choice, so it is made before waiting.
       dialog->selectFile(QString::fromStdString(book));
+      const auto* files = dialog->findChild<QFileSystemModel*>();
+      // The folder is read in the background; wait for both CSV files, then take the listing.
+      const bool both = QTest::qWaitFor([&] {
+        const QModelIndex root = files->index(folder);
+        listed.clear();
+        for (int row = 0; row < files->rowCount(root); ++row) {
+          listed << files->fileName(files->index(row, 0, root));
+        }
+        return listed.size() >= 2;
+      });
+      QVERIFY2(both, qPrintable(listed.join(", ")));
       QMetaObject::invokeMethod(dialog, "accept");
     });
     main.Button1Click();
+    QCOMPARE(title, QStringLiteral("CSVファイルの参照"));
+    QCOMPARE(shownFilter, QStringLiteral("CSVファイル(*.csv)"));
+    QCOMPARE(accept, QStringLiteral("選択(&S)"));
+    QCOMPARE(folder, QString::fromStdString(f.Desktop));
+    listed.sort();
+    QCOMPARE(listed, QStringList({"DATA.CSV", "住所録 2024.csv"}));
     QCOMPARE(main.Edit1->text(), QString::fromStdString(book));
   }
 
@@ -235,31 +265,35 @@ class MainFormTest : public QObject {
   }
 
   void updateCheckOnDemand_data() {
-    QTest::addColumn<int>("checker");
+    QTest::addColumn<test::Checker>("checker");
+    QTest::addColumn<bool>("planted");
     QTest::addColumn<bool>("error");
     QTest::addColumn<bool>("terminates");
-    QTest::newRow("checker removes the folder") << 0 << false << false;
-    QTest::newRow("checker signals an update") << 1 << false << true;
-    QTest::newRow("checker missing") << 2 << true << false;
-    QTest::newRow("folder planted by someone else") << 3 << true << false;
+    QTest::newRow("checker removes the folder")
+        << test::Checker::RemovesFolder << false << false << false;
+    QTest::newRow("checker signals an update")
+        << test::Checker::SignalsUpdate << false << false << true;
+    QTest::newRow("checker missing") << test::Checker::Missing << false << true << false;
+    QTest::newRow("folder planted by someone else")
+        << test::Checker::RemovesFolder << true << true << false;
   }
 
   void updateCheckOnDemand() {
-    QFETCH(int, checker);
+    QFETCH(test::Checker, checker);
+    QFETCH(bool, planted);
     QFETCH(bool, error);
     QFETCH(bool, terminates);
     test::UiFixture f;
     TMainForm main(f.Services);
-    bool disabledWhileWaiting = false;
-    f.Launcher.Checker = [&](const std::vector<std::string>& args) {
+    bool ran = false, disabledWhileWaiting = false;
+    f.PlayChecker(checker, [&] {
+      ran = true;
       disabledWhileWaiting = !main.LatestEdition1->isEnabled();
-      if (checker == 0) std::filesystem::remove(args.at(0));
-      if (checker == 1) std::filesystem::create_directory(UpdateSignalDir(args.at(0)));
-    };
-    f.Launcher.Starts = checker != 2;
-    if (checker == 3) test::WriteBytes(f.HandOverDir, "planted");
+    });
+    if (planted) test::WriteBytes(f.HandOverDir, "planted");
     main.LatestEdition1->trigger();
-    QCOMPARE(disabledWhileWaiting, checker < 2);
+    QCOMPARE(ran, !planted && checker != test::Checker::Missing);
+    QCOMPARE(disabledWhileWaiting, ran);
     QCOMPARE(f.Terminate.Requested(), terminates);
     QCOMPARE(main.LatestEdition1->isEnabled(), !terminates);
     QCOMPARE(f.Messages.Boxes.size(), size_t{error ? 1u : 0u});

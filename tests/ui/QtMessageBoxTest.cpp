@@ -11,6 +11,15 @@
 
 using namespace sorano;
 
+namespace {
+
+// How a box is closed without pressing one of its buttons.
+enum class Dismissal { EscapeKey, CloseBox };
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Dismissal)
+
 class QtMessageBoxTest : public QObject {
   Q_OBJECT
 
@@ -72,6 +81,30 @@ class QtMessageBoxTest : public QObject {
     QCOMPARE(shownButtons, buttons);
     QCOMPARE(parent, owned ? &owner : nullptr);
     QCOMPARE(topmost, (style & MessageStyle::Topmost) != 0);
+  }
+
+  void yesNoClosedWithoutAButtonAnswersNo_data() {
+    QTest::addColumn<Dismissal>("dismissal");
+    QTest::newRow("Esc pressed") << Dismissal::EscapeKey;
+    QTest::newRow("close box clicked") << Dismissal::CloseBox;
+  }
+
+  void yesNoClosedWithoutAButtonAnswersNo() {
+    QFETCH(Dismissal, dismissal);
+    QObject context;
+    QTimer::singleShot(0, &context, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      QVERIFY(box != nullptr);
+      if (dismissal == Dismissal::EscapeKey) {
+        QTest::keyClick(box, Qt::Key_Escape);
+      } else {
+        box->close();
+      }
+    });
+    QtMessageBox messages;
+    QCOMPARE(messages.Show(Sjis("現在の設定内容を破棄します！よろしいですか？"), Sjis("確認"),
+                           MessageStyle::IconQuestion | MessageStyle::YesNo, nullptr),
+             MessageAnswer::No);
   }
 };
 

@@ -23,7 +23,19 @@ using namespace sorano;
 
 namespace {
 
-enum class Checker { RemovesFolder, SignalsUpdate, Missing };
+using test::Checker;
+
+// Counts the widgets created while it watches the application.
+class WidgetCreations : public QObject {
+ public:
+  int Count = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Create && watched->isWidgetType()) ++Count;
+    return false;
+  }
+};
 
 class Startup {
  public:
@@ -34,9 +46,6 @@ class Startup {
     Environment.Launcher = &f.Launcher;
     Environment.HandOverDir = f.HandOverDir;
     Environment.HandOverPause = std::chrono::milliseconds(0);
-    f.Launcher.Checker = [dir = f.HandOverDir](const std::vector<std::string>&) {
-      std::filesystem::remove(dir);
-    };
   }
 
   // Runs `atLoopStart` once the message loop runs, then the whole program; returns its code.
@@ -46,19 +55,17 @@ class Startup {
       LoopRan = true;
       atLoopStart(*static_cast<TMainForm*>(test::TopLevel("MainForm")));
     });
-    return RunApplication(Environment);
+    QCoreApplication::instance()->installEventFilter(&Widgets);
+    const int code = RunApplication(Environment);
+    QCoreApplication::instance()->removeEventFilter(&Widgets);
+    return code;
   }
 
   FileInstanceLock Lock;
   AppEnvironment Environment;
   bool LoopRan = false;
+  WidgetCreations Widgets;
 };
-
-}  // namespace
-
-Q_DECLARE_METATYPE(Checker)
-
-namespace {
 
 const QStringList WindowNames = {"MainForm", "ProgressForm", "ResultForm", "OptionForm",
                                  "AboutBox"};
@@ -178,7 +185,7 @@ class StartupTest : public QObject {
     test::UiFixture f;
     Startup startup(f);
     FileInstanceLock first(f.AppDir + "/../Sorano.lock");
-    FileInstanceLock unmakeable(f.AppDir + "/missing/Sorano.lock");
+    FileInstanceLock unmakeable(f.AppDir + "/missing/deeper/Sorano.lock");
     if (otherHolder) {
       QCOMPARE(first.Acquire(), LockOutcome::Acquired);
     } else {
@@ -211,12 +218,7 @@ class StartupTest : public QObject {
     QFETCH(bool, folderStays);
     test::UiFixture f;
     Startup startup(f);
-    if (checker == Checker::SignalsUpdate) {
-      f.Launcher.Checker = [&](const std::vector<std::string>& args) {
-        std::filesystem::create_directory(UpdateSignalDir(args.at(0)));
-      };
-    }
-    f.Launcher.Starts = checker != Checker::Missing;
+    f.PlayChecker(checker);
     bool built = false;
     QCOMPARE(startup.Run([&](TMainForm& main) {
       built = IsDirectory(f.AppDir + "/work");
@@ -224,6 +226,7 @@ class StartupTest : public QObject {
     }),
              code);
     QCOMPARE(startup.LoopRan, windows);
+    QCOMPARE(startup.Widgets.Count > 0, windows);
     QCOMPARE(built, windows);
     QCOMPARE(f.Launcher.Started.size(), size_t{1});
     QCOMPARE(f.Launcher.Started[0].Target, CheckerPath(f.AppDir));

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "app/HandOver.h"
 #include "stringlist/Cp932.h"
 
 namespace sorano::test {
@@ -9,6 +10,9 @@ namespace sorano::test {
 UiFixture::UiFixture() {
   AppDir = MakeAppDir(Root_);
   HandOverDir = Root_ / "sorano-handover";
+  Desktop = Root_ / "Desktop";
+  std::filesystem::create_directory(Desktop);
+  DesktopVariable_ = std::make_unique<ScopedVariable>("XDG_DESKTOP_DIR", Desktop);
   std::filesystem::copy_file(SampleKenAllPath(), AppDir + "/data/KEN_ALL.CSV");
   WriteBytes(AppDir + "/help/about.dat",
              Sj("Version 1.0.0\r\nデータベース：令和8年5月26日更新版\r\n"));
@@ -18,6 +22,18 @@ UiFixture::UiFixture() {
   Services.HandOverDir = HandOverDir;
   Services.HandOverPause = std::chrono::milliseconds(0);
   Services.Terminate = &Terminate;
+  PlayChecker(Checker::RemovesFolder);
+}
+
+void UiFixture::PlayChecker(Checker checker, std::function<void()> onStart) {
+  Launcher.Starts = checker != Checker::Missing;
+  Launcher.Checker = [checker, onStart](const std::vector<std::string>& args) {
+    if (onStart) onStart();
+    if (checker == Checker::RemovesFolder) std::filesystem::remove(args.at(0));
+    if (checker == Checker::SignalsUpdate) {
+      std::filesystem::create_directory(UpdateSignalDir(args.at(0)));
+    }
+  };
 }
 
 QStringList UiFixture::Texts() const {
