@@ -72,6 +72,24 @@ CheckProgram::CheckProgram(std::string appDir, CheckProgramHost host, CheckProgr
   Build(kenAll);
 }
 
+CheckProgram::CheckProgram(const CheckProgram& other, CloneTag)
+    : AppDir_(other.AppDir_),
+      WorkDir_(other.WorkDir_),
+      Host_(other.Host_),
+      Options_(other.Options_),
+      PrefectureIndex_(other.PrefectureIndex_),
+      BuildFailed_(other.BuildFailed_),
+      Entries_(other.Entries_),
+      BuiltRecords_(other.BuiltRecords_),
+      RangeBuckets_(other.RangeBuckets_),
+      RangeEntries_(other.RangeEntries_),
+      SetupPath_(other.SetupPath_) {}
+
+std::unique_ptr<CheckProgram> CheckProgram::CloneInMemory() const {
+  if (!Options_.InMemory || BuildFailed_) return nullptr;
+  return std::unique_ptr<CheckProgram>(new CheckProgram(*this, CloneTag{}));
+}
+
 CheckProgram::~CheckProgram() {
   if (!Options_.InMemory) DeleteTree(WorkDir_);
 }
@@ -134,7 +152,7 @@ void CheckProgram::Build(const std::string& kenAllPath) {
     }
     if (!Options_.InMemory) MakeDirectory(WorkDir_);
     // Japan Post's lines are about a hundred bytes, of which the records keep under half.
-    BuiltRecords_.Reserve(text.size() / 64, text.size() / 2);
+    BuiltRecords_->Reserve(text.size() / 64, text.size() / 2);
     std::vector<std::string_view> fields;
     std::string scratch;
     std::size_t pos = 0;
@@ -160,7 +178,7 @@ void CheckProgram::Build(const std::string& kenAllPath) {
       group->FileText.append("\r\n");
       group->Plain =
           group->Plain && IsPlainField(code) && IsPlainField(fields[7]) && IsPlainField(fields[8]);
-      BuiltRecords_.Add(code, fields[7], fields[8], currentGroup);
+      BuiltRecords_->Add(code, fields[7], fields[8], currentGroup);
     }
     saveGroup();
   } catch (const Error& e) {
@@ -173,7 +191,7 @@ void CheckProgram::Build(const std::string& kenAllPath) {
   if (BuildFailed_) return;
 
   // The lookups start from what was just written: records split as a read of the file would.
-  BuiltRecords_.Finish();
+  BuiltRecords_->Finish();
   for (IndexEntry& entry : Entries_) {
     const Group& group = groups[entry.Prefecture];
     if (!Options_.InMemory) {
@@ -312,8 +330,8 @@ bool CheckProgram::Lookup(const std::string& code, std::string& converted,
       ++CandidateCount_;
     };
     if (entry.AsBuilt) {
-      BuiltRecords_.ForEachWithCode(code, [&](const PrefectureRecords::Record& r) {
-        if (r.Group == k) take(BuiltRecords_, r);
+      BuiltRecords_->ForEachWithCode(code, [&](const PrefectureRecords::Record& r) {
+        if (r.Group == k) take(*BuiltRecords_, r);
       });
     } else if (entry.Records) {
       entry.Records->ForEachWithCode(

@@ -82,6 +82,12 @@ class CheckProgram {
   // returns the new state. May replace CandidateTowns[k] by its stem.
   MatchState MatchAddressField(std::string_view field, MatchState state, int k);
 
+  // A second engine over the same database for another thread: it shares the records read-only
+  // and has candidate lists of its own. Only for a database kept in memory (InMemory) whose
+  // build succeeded; nullptr otherwise. The host is shared, so its services must be safe to
+  // use from both threads.
+  std::unique_ptr<CheckProgram> CloneInMemory() const;
+
   // True when the build failed (and termination was requested).
   bool BuildFailed() const { return BuildFailed_; }
 
@@ -114,6 +120,8 @@ class CheckProgram {
     std::optional<Error> ReadError;  // in memory only: what reading the file would raise
   };
 
+  struct CloneTag {};
+  CheckProgram(const CheckProgram& other, CloneTag);
   void Build(const std::string& kenAllPath);
   void AddIndexEntry(const std::string& min, const std::string& max, const std::string& prefecture);
   void MakeCurrent(IndexEntry& entry, std::uint64_t generation);
@@ -135,7 +143,8 @@ class CheckProgram {
   bool BuildFailed_ = false;
 
   std::vector<IndexEntry> Entries_;
-  PrefectureRecords BuiltRecords_;  // every prefecture's records as built, in one table
+  // Every prefecture's records as built, in one table; shared read-only with clones.
+  std::shared_ptr<PrefectureRecords> BuiltRecords_ = std::make_shared<PrefectureRecords>();
   // For codes that start with three digits ddd: the entries whose range may hold such a code
   // are RangeEntries_[RangeBuckets_[ddd] .. RangeBuckets_[ddd + 1]), in index order.
   std::vector<std::uint32_t> RangeBuckets_;

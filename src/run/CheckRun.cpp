@@ -1,6 +1,8 @@
 #include "run/CheckRun.h"
 
+#include <algorithm>
 #include <exception>
+#include <thread>
 #include <vector>
 
 #include "postal/PostalTexts.h"
@@ -21,14 +23,13 @@ int RunPercentage(int index, int count) {
   return static_cast<int>((static_cast<long long>(index) + 1) * 100 / count);
 }
 
-CheckRunResult RunCheck(const AddressBook& book, const ColumnMap& columns, bool firstLineHoldsNames,
-                        const CheckRunHooks& hooks) {
-  CheckRunResult run;
+namespace {
+
+// Runs lines first..last-1 into `run.Results` (which holds the header line already); on any
+// other ending than Completed the results are dropped.
+void RunLines(const AddressBook& book, const ColumnMap& columns, int first, int last,
+              const CheckRunHooks& hooks, CheckRunResult& run) {
   const int count = book.Count();
-  const int startLine = firstLineHoldsNames ? 1 : 0;
-  ResultList results = NewResultList();
-  results.Reserve(static_cast<std::size_t>(count),
-                  book.Text().size() + static_cast<std::size_t>(count) * DiagnosisBytesPerRecord);
   std::vector<std::string_view> fields;
   std::string scratch;
   std::string line;
@@ -36,13 +37,13 @@ CheckRunResult RunCheck(const AddressBook& book, const ColumnMap& columns, bool 
   auto fail = [&](RunOutcome outcome, int i) {
     run.Outcome = outcome;
     run.FailedLine = i;
-    return std::move(run);
+    run.Results = ResultList();
   };
   // The field of column k (1-based), or null when the record has no such field.
   auto field = [&](int k) -> const std::string_view* {
     return k >= 1 && static_cast<std::size_t>(k) <= fields.size() ? &fields[k - 1] : nullptr;
   };
-  for (int i = startLine; i < count; ++i) {
+  for (int i = first; i < last; ++i) {
     try {
       SplitCommaTextViews(book.Line(i), fields, scratch);
       line.clear();
@@ -69,17 +70,74 @@ CheckRunResult RunCheck(const AddressBook& book, const ColumnMap& columns, bool 
       if (diagnosis == ExceptionResult()) return fail(RunOutcome::DiagnosisException, i);
       if (hooks.StopRequested && hooks.StopRequested()) {
         run.Outcome = RunOutcome::Cancelled;
-        return run;
+        run.Results = ResultList();
+        return;
       }
       line += diagnosis;
-      results.Add(line);
+      run.Results.Add(line);
       if (hooks.Progress) hooks.Progress(i, count, RunPercentage(i, count));
     } catch (const std::exception&) {
       return fail(RunOutcome::RecordError, i);
     }
   }
-  run.Results = std::move(results);
+}
+
+// A run's result list with room for the lines first..last-1.
+ResultList ResultListFor(const AddressBook& book, int first, int last) {
+  ResultList results = NewResultList();
+  const std::size_t lines = static_cast<std::size_t>(last - first);
+  const std::size_t bytes =
+      book.Count() > 0 ? book.Text().size() * lines / static_cast<std::size_t>(book.Count()) : 0;
+  results.Reserve(lines, bytes + lines * DiagnosisBytesPerRecord);
+  return results;
+}
+
+}  // namespace
+
+CheckRunResult RunCheck(const AddressBook& book, const ColumnMap& columns, bool firstLineHoldsNames,
+                        const CheckRunHooks& hooks) {
+  const int first = firstLineHoldsNames ? 1 : 0;
+  const int last = book.Count();
+  CheckRunResult run;
+  run.Results = ResultListFor(book, first, last);
+  RunLines(book, columns, first, last, hooks, run);
   return run;
+}
+
+CheckRunResult RunCheckInParts(const AddressBook& book, const ColumnMap& columns,
+                               bool firstLineHoldsNames, const std::vector<CheckRunHooks>& parts) {
+  const int first = firstLineHoldsNames ? 1 : 0;
+  const int records = std::max(book.Count() - first, 0);
+  const int n = static_cast<int>(parts.size());
+  if (n <= 1 || records < n) return RunCheck(book, columns, firstLineHoldsNames, parts.at(0));
+  std::vector<CheckRunResult> runs(static_cast<std::size_t>(n));
+  {
+    std::vector<std::jthread> threads;
+    for (int k = 0; k < n; ++k) {
+      const int from = first + static_cast<int>(static_cast<long long>(records) * k / n);
+      const int to = first + static_cast<int>(static_cast<long long>(records) * (k + 1) / n);
+      auto work = [&, k, from, to] {
+        CheckRunResult& run = runs[static_cast<std::size_t>(k)];
+        run.Results = ResultListFor(book, from, to);
+        RunLines(book, columns, from, to, parts[static_cast<std::size_t>(k)], run);
+      };
+      if (k + 1 < n) {
+        threads.emplace_back(work);
+      } else {
+        work();
+      }
+    }
+  }
+  // The first part that did not complete ends the run as a whole run would have ended.
+  for (CheckRunResult& run : runs) {
+    if (run.Outcome != RunOutcome::Completed) return std::move(run);
+  }
+  CheckRunResult whole;
+  whole.Results = ResultListFor(book, first, book.Count());
+  for (const CheckRunResult& run : runs) {
+    for (int r = 1; r < run.Results.Count(); ++r) whole.Results.Add(run.Results.Line(r));
+  }
+  return whole;
 }
 
 }  // namespace sorano

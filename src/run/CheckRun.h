@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "addressbook/AddressBook.h"
 #include "addressbook/ColumnMap.h"
@@ -50,6 +51,14 @@ struct CheckRunResult {
 // line 0, diagnosing one record at a time in order.
 CheckRunResult RunCheck(const AddressBook& book, const ColumnMap& columns, bool firstLineHoldsNames,
                         const CheckRunHooks& hooks);
+
+// The same run with the records cut into parts.size() consecutive parts, each run on a thread of
+// its own with its own hooks (so each Diagnose must have an engine of its own). The results and
+// the ending are those of RunCheck: the lines in book order, or the ending of the first part in
+// book order that did not complete. Progress is told by each part from its own thread. Fewer
+// records than parts run as RunCheck with the first hooks. Requires at least one part.
+CheckRunResult RunCheckInParts(const AddressBook& book, const ColumnMap& columns,
+                               bool firstLineHoldsNames, const std::vector<CheckRunHooks>& parts);
 
 // The percentage shown after line `index` of `count` lines: (index + 1) * 100 / count in exact
 // integer arithmetic, truncated. Requires count > 0.

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "settings/MatchMode.h"
 #include "support/TestSupport.h"
 
@@ -257,6 +259,48 @@ TEST_F(SoranoCheckTest, WithoutMatchTheInstallationsSettingDecidesAndWithItTheFi
   EXPECT_EQ(unreadable.Err.find('\n'), unreadable.Err.size() - 1) << unreadable.Err;
   EXPECT_FALSE(std::filesystem::exists(output));
   EXPECT_EQ(ReadBytes(setup), "");
+}
+
+}  // namespace
+}  // namespace sorano
+
+namespace sorano {
+namespace {
+
+TEST_F(SoranoCheckTest, ALargeBookCheckedInTwoPartsGivesTheLinesOfOneRun) {
+  // With --match a book of 20,000 lines or more is checked in two parts at once; without it in
+  // one. Both must write the same file.
+  std::string large = "氏名,郵便番号,住所,住所2\r\n";
+  const std::string records = std::string(Book).substr(std::string(Book).find('\n') + 1);
+  for (int k = 0; k < 5001; ++k) large += records;
+  WriteBytes(BookPath, Sj(large));
+  const std::string app = Dir / "app";
+  std::filesystem::create_directories(app + "/data");
+  std::filesystem::copy_file(SORANO_CHECK_PROGRAM, app + "/sorano-check");
+  std::filesystem::copy_file(test::SampleKenAllPath(), app + "/data/KEN_ALL.CSV");
+  WriteBytes(app + "/data/setup.dat", StoredLine(MatchMode::MatchAll) + "\r\n");
+  const std::vector<std::string> columns = {
+      "--quiet", "--name", "1", "--postal", "2", "--address", "3", "--address2", "4", "--header"};
+  auto run = [&](std::vector<std::string> more, const std::string& book) {
+    std::vector<std::string> args = columns;
+    args.insert(args.end(), more.begin(), more.end());
+    args.push_back(book);
+    return Launch(Dir, args, app + "/sorano-check");
+  };
+  const Outcome parts = run({"--match", "all"}, BookPath);
+  const Outcome one = run({}, BookPath);
+  ASSERT_EQ(parts.Exit, 0) << parts.Err;
+  ASSERT_EQ(one.Exit, 0) << one.Err;
+  EXPECT_EQ(parts.Out, one.Out);
+  EXPECT_EQ(std::count(parts.Out.begin(), parts.Out.end(), '\n'), 1 + 4 * 5001);
+
+  // A short record in the second part is told as in one run.
+  WriteBytes(BookPath, Sj(large + "short\r\n"));
+  const Outcome shortParts = run({"--match", "all"}, BookPath);
+  const Outcome shortOne = run({}, BookPath);
+  EXPECT_EQ(shortParts.Exit, 4);
+  EXPECT_EQ(shortParts.Err, shortOne.Err);
+  EXPECT_TRUE(shortParts.Out.empty());
 }
 
 }  // namespace

@@ -193,6 +193,28 @@ TEST(BuildTest, RecordsAreWhatAReadOfTheirFileGives) {
   }
 }
 
+TEST(BuildTest, AnEngineInMemoryCanBeClonedForAnotherThread) {
+  CheckProgramOptions options;
+  options.InMemory = true;
+  options.FixedMatchMode = MatchMode::MatchAll;
+  PostalFixture f(test::SmallKenAll(), options);
+  auto clone = f.Engine().CloneInMemory();
+  ASSERT_NE(clone, nullptr);
+  EXPECT_EQ(
+      Show(clone->DiagnoseAddress({"6038999", Sj("京都府京都市北区大宮"), "", "", ""}, nullptr)),
+      "京都府京都市北区紫野／京都府京都市北区紫竹／京都府京都市北区大宮,ＯＫ！");
+  // Each has candidate lists of its own.
+  EXPECT_EQ(clone->CandidateCount(), 3);
+  EXPECT_EQ(f.Diagnose("1000001", "東京都千代田区千代田"), "東京都千代田区千代田,ＯＫ！");
+  EXPECT_EQ(f.Engine().CandidateCount(), 1);
+  EXPECT_EQ(clone->CandidateCount(), 3);
+  clone.reset();
+  EXPECT_EQ(f.Diagnose("2100001", "神奈川県川崎市川崎区本町"), "神奈川県川崎市川崎区本町,ＯＫ！");
+  // An engine with files in WorkDir is not cloned.
+  PostalFixture onDisk(test::SmallKenAll());
+  EXPECT_EQ(onDisk.Engine().CloneInMemory(), nullptr);
+}
+
 TEST(BuildTest, AKenAllWithByteOrderMarkIsDecoded) {
   test::TempDir root;
   const std::string app = test::MakeAppDir(root);

@@ -110,6 +110,54 @@ TEST(CheckRunTest, EveryOtherEndingDiscardsTheResults) {
   }
 }
 
+TEST(CheckRunTest, APartedRunEndsAsTheWholeRunWould) {
+  // Each part has its own diagnosis, as each has an engine of its own.
+  struct Case {
+    const char* name;
+    std::string book;
+    bool names;
+  };
+  const Case cases[] = {
+      {"completed, names line",
+       "n,z,a\r\n1,1000001,x\r\n2,,y\r\n3,1000001,\"p q\"\r\n4,9,w\r\n5,8,v\r\n", true},
+      {"completed, fewer records than parts", "1,1000001,x\r\n", false},
+      {"a short record in the last part", "1,1,a\r\n2,2,b\r\n3,3,c\r\n4,4,d\r\n5\r\n", false},
+      {"short records in two parts: the first decides", "1,1,a\r\n2\r\n3,3,c\r\n4,4,d\r\n5\r\n",
+       false},
+      {"an exception after a short record", "1,1,a\r\n2\r\n3,3,c\r\n4,boom,d\r\n5,5,e\r\n", false},
+      {"an exception before a short record", "1,1,a\r\n2,boom,b\r\n3,3,c\r\n4\r\n5,5,e\r\n", false},
+  };
+  for (const Case& c : cases) {
+    for (int n : {1, 2, 3}) {
+      SCOPED_TRACE(std::string(c.name) + ", parts: " + std::to_string(n));
+      const AddressBook book = Book(c.book);
+      FakeDiagnosis whole;
+      const CheckRunResult expect =
+          RunCheck(book, Columns(1, 2, 3), c.names, {std::ref(whole), {}, {}});
+      std::vector<FakeDiagnosis> diagnoses(static_cast<std::size_t>(n));
+      std::vector<CheckRunHooks> parts(static_cast<std::size_t>(n));
+      for (int k = 0; k < n; ++k)
+        parts[static_cast<std::size_t>(k)].Diagnose =
+            std::ref(diagnoses[static_cast<std::size_t>(k)]);
+      const CheckRunResult run = RunCheckInParts(book, Columns(1, 2, 3), c.names, parts);
+      EXPECT_EQ(run.Outcome, expect.Outcome);
+      EXPECT_EQ(run.FailedLine, expect.FailedLine);
+      EXPECT_EQ(run.Results.Text(), expect.Results.Text());
+    }
+  }
+}
+
+TEST(CheckRunTest, ACancelInAnyPartCancelsTheRun) {
+  const AddressBook book = Book("1,1,a\r\n2,2,b\r\n3,3,c\r\n4,4,d\r\n");
+  std::vector<FakeDiagnosis> diagnoses(2);
+  std::vector<CheckRunHooks> parts(2);
+  for (std::size_t k = 0; k < 2; ++k) parts[k].Diagnose = std::ref(diagnoses[k]);
+  parts[1].StopRequested = [] { return true; };
+  const CheckRunResult run = RunCheckInParts(book, Columns(1, 2, 3), false, parts);
+  EXPECT_EQ(run.Outcome, RunOutcome::Cancelled);
+  EXPECT_EQ(run.Results.Count(), 0);
+}
+
 TEST(CheckRunTest, PercentageIsExactIntegerArithmetic) {
   struct Case {
     int index, count, expect;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -28,6 +29,9 @@
 
 namespace sorano {
 namespace {
+
+// From this many book lines on, a check with a fixed matching mode runs in two parts.
+constexpr int TwoPartRecords = 20000;
 
 enum ExitCode {
   ExitDone = 0,
@@ -117,6 +121,10 @@ struct VerdictCounts {
 
   static std::array<const std::string*, 4> Verdicts() {
     return {&VerdictConversionError(), &VerdictUnmatched(), &VerdictPartlyOk(), &VerdictOk()};
+  }
+
+  void Add(const VerdictCounts& other) {
+    for (std::size_t v = 0; v < 4; ++v) Counts[v] += other.Counts[v];
   }
 
   void Add(std::string_view diagnosis) {
@@ -213,18 +221,34 @@ int Check(int argc, char** argv, Stage& stage) {
       "郵便番号データか照合方法の設定（data/setup.dat）を読めないため、診断できません。");
 
   ProgressBar bar(!options.Quiet && ::isatty(STDERR_FILENO) == 1);
-  VerdictCounts verdicts;
-  CheckRunHooks hooks;
-  hooks.Diagnose = [&](const DiagnosisInput& input) {
-    std::string diagnosis = engine->DiagnoseAddress(input, nullptr);
-    verdicts.Add(diagnosis);
-    return diagnosis;
-  };
-  hooks.StopRequested = Interrupted;
-  hooks.Progress = [&](int index, int count, int percent) { bar.Update(index, count, percent); };
+  // With a fixed matching mode a record needs nothing but the database, which engines can share:
+  // a large book is then checked in two parts at once, with the same lines and ending.
+  std::vector<std::unique_ptr<CheckProgram>> engines;
+  engines.push_back(std::move(engine));
+  if (options.Match && load.Book.Count() >= TwoPartRecords &&
+      std::thread::hardware_concurrency() >= 2) {
+    if (auto second = engines.front()->CloneInMemory()) engines.push_back(std::move(second));
+  }
+  std::vector<VerdictCounts> verdicts(engines.size());
+  std::atomic<int> done{0};
+  const int firstRecord = options.FirstLineHoldsNames ? 1 : 0;
+  std::vector<CheckRunHooks> parts(engines.size());
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    parts[k].Diagnose = [&, k](const DiagnosisInput& input) {
+      std::string diagnosis = engines[k]->DiagnoseAddress(input, nullptr);
+      verdicts[k].Add(diagnosis);
+      return diagnosis;
+    };
+    parts[k].StopRequested = Interrupted;
+    parts[k].Progress = [&, k](int, int count, int) {
+      const int index = firstRecord + done.fetch_add(1, std::memory_order_relaxed);
+      if (k == 0) bar.Update(index, count, RunPercentage(index, count));
+    };
+  }
   // A report during the run waits for the progress line to be gone.
   messages.Hold();
-  CheckRunResult run = RunCheck(load.Book, options.Columns, options.FirstLineHoldsNames, hooks);
+  CheckRunResult run =
+      RunCheckInParts(load.Book, options.Columns, options.FirstLineHoldsNames, parts);
   bar.Clear();
   messages.Release();
   switch (run.Outcome) {
@@ -265,7 +289,9 @@ int Check(int argc, char** argv, Stage& stage) {
   }
   if (!options.Quiet) {
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
-    PrintError(verdicts.Summary(elapsed.count()));
+    VerdictCounts total;
+    for (const VerdictCounts& part : verdicts) total.Add(part);
+    PrintError(total.Summary(elapsed.count()));
   }
   return ExitDone;
 }

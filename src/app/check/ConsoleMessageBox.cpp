@@ -30,6 +30,7 @@ MessageAnswer ConsoleMessageBox::Show(const std::string& text, const std::string
   const std::string_view message = ExceptionReportMessage(text);
   const bool report = message.size() < text.size();
   std::string line = report && !Lead_.empty() ? Lead_ + AsSentence(ToUtf8(message)) : ToUtf8(text);
+  const std::lock_guard<std::mutex> lock(Mutex_);
   if (Held_) {
     Kept_.push_back(std::move(line));
   } else {
@@ -39,11 +40,14 @@ MessageAnswer ConsoleMessageBox::Show(const std::string& text, const std::string
 }
 
 void ConsoleMessageBox::Release() {
+  const std::lock_guard<std::mutex> lock(Mutex_);
   for (const std::string& line : Kept_) PrintError(line);
-  Discard();
+  Kept_.clear();
+  Held_ = false;
 }
 
 void ConsoleMessageBox::Discard() {
+  const std::lock_guard<std::mutex> lock(Mutex_);
   Kept_.clear();
   Held_ = false;
 }

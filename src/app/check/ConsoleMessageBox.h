@@ -1,6 +1,7 @@
 #pragma once
 // The message box of a program without windows: each box becomes one line on standard error.
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -23,12 +24,16 @@ class ConsoleMessageBox : public MessageBoxService {
   void SetReportLead(std::string lead) { Lead_ = std::move(lead); }
 
   // While held, lines are kept instead of written; Release writes the kept lines and ends the
-  // hold, Discard drops them. A held box is used by one thread only.
-  void Hold() { Held_ = true; }
+  // hold, Discard drops them. Show may be called from several threads at once.
+  void Hold() {
+    const std::lock_guard<std::mutex> lock(Mutex_);
+    Held_ = true;
+  }
   void Release();
   void Discard();
 
  private:
+  std::mutex Mutex_;  // guards Held_ and Kept_ against reports from two parts of a run
   std::string Lead_;
   bool Held_ = false;
   std::vector<std::string> Kept_;
