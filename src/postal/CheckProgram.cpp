@@ -57,6 +57,7 @@ bool IsSafePrefectureName(std::string_view name) {
 struct Group {
   std::string FileText;
   bool Plain = true;
+  std::uint32_t Number = 0;  // order of first appearance, which is the order of the entries
 };
 
 }  // namespace
@@ -127,9 +128,6 @@ void CheckProgram::Build(const std::string& kenAllPath) {
   // A prefecture seen again goes on with its own file text and number.
   std::map<std::string, Group> groups;
   Group* group = nullptr;
-  // Prefectures numbered in order of first appearance, which is the order of their entries.
-  std::map<std::string, std::uint32_t> groupNumbers;
-  std::uint32_t currentGroup = 0;
   auto saveGroup = [&] {
     if (!IsSafePrefectureName(current)) throw FileCreateError(PrefectureFilePath(current), EINVAL);
     if (!Options_.InMemory) WriteWholeFile(PrefectureFilePath(current), groups[current].FileText);
@@ -164,8 +162,9 @@ void CheckProgram::Build(const std::string& kenAllPath) {
       if (fields[6] != current && i != 0) flush();
       if (i == 0 || fields[6] != current) {
         const std::string name(fields[6]);
-        currentGroup = groupNumbers.emplace(name, groupNumbers.size()).first->second;
-        group = &groups[name];
+        const auto [at, added] = groups.try_emplace(name);
+        if (added) at->second.Number = static_cast<std::uint32_t>(groups.size() - 1);
+        group = &at->second;
       }
       current = fields[6];
       if (min.empty() && max.empty()) {
@@ -178,7 +177,7 @@ void CheckProgram::Build(const std::string& kenAllPath) {
       group->FileText.append("\r\n");
       group->Plain =
           group->Plain && IsPlainField(code) && IsPlainField(fields[7]) && IsPlainField(fields[8]);
-      BuiltRecords_->Add(code, fields[7], fields[8], currentGroup);
+      BuiltRecords_->Add(code, fields[7], fields[8], group->Number);
     }
     saveGroup();
   } catch (const Error& e) {

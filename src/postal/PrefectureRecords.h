@@ -70,8 +70,6 @@ class PrefectureRecords {
   std::string_view Text(std::uint32_t offset, std::uint32_t length) const {
     return std::string_view(Arena_).substr(offset, length);
   }
-  const Record& At(std::uint32_t index) const { return Records_[index]; }
-  std::size_t Size() const { return Records_.size(); }
 
  private:
   // One key of the open-addressing table: where its records stand in Records_.
