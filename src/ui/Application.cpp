@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <filesystem>
 
-#include "app/HandOver.h"
+#include "startup/HandOver.h"
 #include "platform/FileSystem.h"
 #include "stringlist/Cp932.h"
 #include "stringlist/Errors.h"

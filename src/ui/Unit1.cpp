@@ -18,8 +18,8 @@
 #include <QToolButton>
 #include <QToolTip>
 
-#include "app/HandOver.h"
-#include "app/VariousFilesOpen.h"
+#include "startup/HandOver.h"
+#include "startup/VariousFilesOpen.h"
 #include "ui/About.h"
 #include "ui/FileSelect.h"
 #include "ui/QtText.h"

@@ -8,7 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include "UiTestSupport.h"
-#include "app/HandOver.h"
+#include "startup/HandOver.h"
 #include "platform/FileSystem.h"
 #include "platform/InstanceLock.h"
 #include "stringlist/Cp932.h"

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "app/HandOver.h"
+#include "startup/HandOver.h"
 #include "stringlist/Cp932.h"
 
 namespace sorano::test {

@@ -1,4 +1,4 @@
-#include "app/HandOver.h"
+#include "startup/HandOver.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "app/HandOver.h"
+#include "startup/HandOver.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "app/VariousFilesOpen.h"
+#include "startup/VariousFilesOpen.h"
 
 #include <vector>
 
