@@ -36,17 +36,66 @@ pid_t SpawnChild(const std::vector<std::string>& args, const std::string& workin
   return rc == 0 ? pid : -1;
 }
 
+// The program never waits for what it starts; a small waiter keeps the child from lingering
+// as a zombie.
+void ReapLater(pid_t pid) {
+  std::thread([pid] {
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+}
+
 // Spawns as SpawnChild does; true when it started.
 bool Spawn(const std::vector<std::string>& args, const std::string& workingDir, bool search) {
   const pid_t pid = SpawnChild(args, workingDir, search);
   if (pid < 0) return false;
-  // The program never waits for what it starts; a small waiter keeps the child from lingering
-  // as a zombie.
-  std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
+  ReapLater(pid);
   return true;
 }
 
+class Finished final : public ProgramRun {
+ public:
+  explicit Finished(int status) : Status_(status) {}
+  std::optional<int> ExitStatus() override { return Status_; }
+
+ private:
+  int Status_;
+};
+
+// A child of this process, asked with waitpid(WNOHANG); reaped in the background when the run
+// is dropped before it ended.
+class ChildRun final : public ProgramRun {
+ public:
+  explicit ChildRun(pid_t pid) : Pid_(pid) {}
+  ~ChildRun() override {
+    if (!Status_) ReapLater(Pid_);
+  }
+
+  std::optional<int> ExitStatus() override {
+    if (Status_) return Status_;
+    int status = 0;
+    pid_t done = 0;
+    do {
+      done = ::waitpid(Pid_, &status, WNOHANG);
+    } while (done < 0 && errno == EINTR);
+    if (done == 0) return std::nullopt;
+    Status_ = done == Pid_ && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return Status_;
+  }
+
+ private:
+  pid_t Pid_;
+  std::optional<int> Status_;
+};
+
 }  // namespace
+
+std::unique_ptr<ProgramRun> FinishedRun(int status) { return std::make_unique<Finished>(status); }
+
+std::unique_ptr<ProgramRun> DesktopLauncher::OpenFileWatched(const std::string& path,
+                                                             const std::string& workingDir) {
+  return OpenFile(path, workingDir) ? FinishedRun(0) : nullptr;
+}
 
 int RunAndWait(const std::vector<std::string>& args) {
   if (args.empty()) return -1;
@@ -72,6 +121,14 @@ bool PosixDesktopLauncher::StartProgram(const std::string& program,
 bool PosixDesktopLauncher::OpenFile(const std::string& path, const std::string& workingDir) {
   if (!Openable(path) || !PathExists(path)) return false;
   return Spawn({Opener_, path}, workingDir, true);
+}
+
+std::unique_ptr<ProgramRun> PosixDesktopLauncher::OpenFileWatched(const std::string& path,
+                                                                  const std::string& workingDir) {
+  if (!Openable(path) || !PathExists(path)) return nullptr;
+  const pid_t pid = SpawnChild({Opener_, path}, workingDir, true);
+  if (pid < 0) return nullptr;
+  return std::make_unique<ChildRun>(pid);
 }
 
 bool PosixDesktopLauncher::OpenWebAddress(const std::string& address) {

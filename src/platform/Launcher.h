@@ -2,10 +2,23 @@
 // Starting other programs: the update checker directly, and documents or web addresses with the
 // desktop's default program. Arguments travel as an argument vector; no shell ever reads them.
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace sorano {
+
+// A started program that can be asked how it ended, without waiting for it.
+class ProgramRun {
+ public:
+  virtual ~ProgramRun() = default;
+  // nullopt while the program runs; then its exit status, or -1 when it did not exit normally.
+  virtual std::optional<int> ExitStatus() = 0;
+};
+
+// A run that has already ended with `status`.
+std::unique_ptr<ProgramRun> FinishedRun(int status);
 
 class DesktopLauncher {
  public:
@@ -21,6 +34,12 @@ class DesktopLauncher {
   // the opener could not be started.
   virtual bool OpenFile(const std::string& path, const std::string& workingDir) = 0;
 
+  // Does what OpenFile does and returns the opener's run, so that its failure can be learnt
+  // later; nullptr where OpenFile returns false. This default cannot tell how the opener ends
+  // and reports success as soon as OpenFile does.
+  virtual std::unique_ptr<ProgramRun> OpenFileWatched(const std::string& path,
+                                                      const std::string& workingDir);
+
   // Hands a web address to the desktop's browser. False when it is empty, begins with "-", or
   // the opener could not be started.
   virtual bool OpenWebAddress(const std::string& address) = 0;
@@ -34,6 +53,8 @@ class PosixDesktopLauncher final : public DesktopLauncher {
 
   bool StartProgram(const std::string& program, const std::vector<std::string>& arguments) override;
   bool OpenFile(const std::string& path, const std::string& workingDir) override;
+  std::unique_ptr<ProgramRun> OpenFileWatched(const std::string& path,
+                                              const std::string& workingDir) override;
   bool OpenWebAddress(const std::string& address) override;
 
  private:

@@ -148,7 +148,12 @@ void CheckProgram::Build(const std::string& kenAllPath) {
       decoded = DecodeFileBytes(bytes, encoding);
       text = decoded;
     }
-    if (!Options_.InMemory) MakeDirectory(WorkDir_);
+    // A folder that cannot be made is reported as what it is (no write permission, a read-only
+    // disk...), not as the first file that then cannot be written in it. Something else of that
+    // name is left to the file's own error.
+    if (!Options_.InMemory && !MakeDirectory(WorkDir_) && errno != EEXIST) {
+      throw FileCreateError(WorkDir_, errno);
+    }
     // Japan Post's lines are about a hundred bytes, of which the records keep under half.
     BuiltRecords_->Reserve(text.size() / 64, text.size() / 2);
     std::vector<std::string_view> fields;

@@ -56,6 +56,13 @@ bool IsPlainResultLine(std::string_view line, std::string_view& verdict) {
 
 }  // namespace
 
+std::string_view ResultLineVerdict(std::string_view line, std::vector<std::string_view>& items,
+                                   std::string& scratch) {
+  if (std::string_view verdict; IsPlainResultLine(line, verdict)) return verdict;
+  SplitCommaTextViews(line, items, scratch, 9);
+  return items.size() > 8 ? items[8] : std::string_view();
+}
+
 bool ExportKeeps(ExportFilter filter, std::string_view verdict) {
   const bool error = verdict == VerdictConversionError();
   const bool unmatched = verdict == VerdictUnmatched();

@@ -1,10 +1,16 @@
 #include "ui/Application.h"
 
+#include <unistd.h>
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
-#include "startup/HandOver.h"
 #include "platform/FileSystem.h"
+#include "startup/HandOver.h"
 #include "stringlist/Cp932.h"
 #include "stringlist/Errors.h"
 #include "ui/About.h"
@@ -38,7 +44,48 @@ class SoranoApplication final : public QApplication {
   MessageBoxService& Messages_;
 };
 
+// Said when the program cannot open its windows, on standard error since there is nowhere else.
+constexpr const char* NoDisplayMessage =
+    "Sorano を起動するにはデスクトップの画面（ディスプレイ）が必要です（画面のない環境で住所録を"
+    "チェックするには、コマンドライン版の sorano-check をお使いください）。\n";
+
+// Set while Qt opens its connection to the display: a fatal message then means that no display
+// can be used, which ends the program with the sentence above instead of an abort.
+bool OpeningDisplay = false;
+QtMessageHandler PreviousHandler = nullptr;
+
+void DisplayFailureHandler(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type == QtFatalMsg && OpeningDisplay) {
+    std::fputs(NoDisplayMessage, stderr);
+    std::fflush(stderr);
+    ::_exit(1);
+  }
+  if (PreviousHandler != nullptr) PreviousHandler(type, context, text);
+}
+
 }  // namespace
+
+bool DisplayConfigured() {
+  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
+}
+
+void InstallJapaneseTexts(QCoreApplication& application) {
+  QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+  const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  for (const char* catalogue : {"qtbase", "qt"}) {
+    auto* translator = new QTranslator(&application);
+    if (translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QString::fromLatin1(catalogue),
+                         QStringLiteral("_"), folder)) {
+      QCoreApplication::installTranslator(translator);
+    } else {
+      delete translator;
+    }
+  }
+}
 
 ApplicationWindows::ApplicationWindows(const WindowServices& services)
     : MainForm_(std::make_unique<TMainForm>(services)),
@@ -49,10 +96,12 @@ ApplicationWindows::ApplicationWindows(const WindowServices& services)
       AboutBox_(std::make_unique<TAboutBox>(MainForm_.get(), services,
                                             [main = MainForm_.get()] { main->close(); })) {
   MainForm_->SetDialogs(OptionForm_.get(), AboutBox_.get());
+  MainForm_->SetRunWindows(ProgressForm_.get(), ResultForm_.get());
 }
 
 ApplicationWindows::~ApplicationWindows() {
   MainForm_->SetDialogs(nullptr, nullptr);
+  MainForm_->SetRunWindows(nullptr, nullptr);
   AboutBox_.reset();
   OptionForm_.reset();
   ResultForm_.reset();
@@ -79,6 +128,8 @@ void ShowCurrentException(MessageBoxService& messages) {
 
 int RunApplication(const AppEnvironment& environment) {
   MessageBoxService& messages = *environment.Messages;
+  // Every window and message box carries the program's icon, the first ones too.
+  QGuiApplication::setWindowIcon(ProgramIcon());
   switch (environment.Lock->Acquire()) {
     case LockOutcome::Acquired:
       break;
@@ -111,7 +162,6 @@ int RunApplication(const AppEnvironment& environment) {
   try {
     QCoreApplication::setApplicationName(
         QString::fromLatin1(ApplicationTitle.data(), ApplicationTitle.size()));
-    QGuiApplication::setWindowIcon(ProgramIcon());
     // Only the main window's close confirmation or a command ends the program.
     QGuiApplication::setQuitOnLastWindowClosed(false);
     ApplicationWindows windows(services);
@@ -128,8 +178,16 @@ int RunApplication(const AppEnvironment& environment) {
 }
 
 int RunDesktopProgram(int argc, char** argv) {
+  if (!DisplayConfigured()) {
+    std::fputs(NoDisplayMessage, stderr);
+    return 1;
+  }
   QtMessageBox messages;
+  PreviousHandler = qInstallMessageHandler(DisplayFailureHandler);
+  OpeningDisplay = true;
   SoranoApplication application(argc, argv, messages);
+  OpeningDisplay = false;
+  InstallJapaneseTexts(application);
   FileInstanceLock lock(FileInstanceLock::DefaultPath("Sorano"));
   PosixDesktopLauncher launcher;
   AppEnvironment environment;

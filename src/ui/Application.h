@@ -13,6 +13,8 @@
 #include "platform/MessageBox.h"
 #include "ui/WindowServices.h"
 
+class QCoreApplication;
+
 namespace sorano {
 
 class TAboutBox;
@@ -76,7 +78,15 @@ void ShowStandardException(MessageBoxService& messages, const std::string& messa
 // object that is no exception shows with an empty message.
 void ShowCurrentException(MessageBoxService& messages);
 
-// The real program: a QApplication that reports exceptions escaping event handlers, the Qt
+// True when the environment names a display or a Qt platform the windows can open on.
+bool DisplayConfigured();
+
+// Makes Qt's own texts (dialogs, context menus) Japanese and the default locale Japanese, from
+// Qt's installed translations; without them Qt's texts stay as they are.
+void InstallJapaneseTexts(QCoreApplication& application);
+
+// The real program: without a display it says so on standard error and returns 1; else a
+// QApplication that reports exceptions escaping event handlers, the Qt
 // message box, the per-user lock "Sorano", the POSIX launcher and this user's hand-over folder.
 int RunDesktopProgram(int argc, char** argv);
 

@@ -78,15 +78,14 @@ int main(int argc, char** argv) {
   ApplicationWindows windows(services);
 
   windows.MainForm().Edit1->setText(QStringLiteral("/home/user/Desktop/住所録.csv"));
-  StringList results;
-  results.SetText(
+  const ResultList results = ResultList::FromText(
       Sjis(",,,,,,,,\r\n"
            "\"山田 太郎\",,100-0001,東京都千代田区千代田1-1,,,,東京都千代田区千代田,ＯＫ！\r\n"
            "\"鈴木 "
            "花子\",,〒060-0042,北海道札幌市中央区大通西3丁目,,,,"
            "北海道札幌市中央区大通西（１～１９丁目）,ＯＫ！\r\n"
            "\"佐藤 一郎\",,1000999,東京都千代田区どこか,,,,？,住所変換エラー！\r\n"));
-  windows.ResultForm().Model->Fill(results);
+  windows.ResultForm().FillFromRun(results);
 
   bool saved = Save(windows.MainForm(), folder, "main-window") &&
                Save(windows.ProgressForm(), folder, "progress-window") &&

@@ -12,6 +12,23 @@ namespace sorano::test {
 
 class FakeLauncher : public DesktopLauncher {
  public:
+  // A run that is still going for `polls` questions, then ends with `status`.
+  class ScriptedRun : public ProgramRun {
+   public:
+    ScriptedRun(int polls, int status) : Polls_(polls), Status_(status) {}
+    std::optional<int> ExitStatus() override {
+      if (Polls_ > 0) {
+        --Polls_;
+        return std::nullopt;
+      }
+      return Status_;
+    }
+
+   private:
+    int Polls_;
+    int Status_;
+  };
+
   // One request: the program, file or address, with its arguments or working folder.
   struct Request {
     std::string Target;
@@ -35,6 +52,14 @@ class FakeLauncher : public DesktopLauncher {
     return Opens;
   }
 
+  // Records the request as OpenFile does; when it opens, the opener's run ends with
+  // OpenerStatus after OpenerPolls more questions.
+  std::unique_ptr<ProgramRun> OpenFileWatched(const std::string& path,
+                                              const std::string& workingDir) override {
+    if (!OpenFile(path, workingDir)) return nullptr;
+    return std::make_unique<ScriptedRun>(OpenerPolls, OpenerStatus);
+  }
+
   // Records the request (no working folder) and answers Opens.
   bool OpenWebAddress(const std::string& address) override {
     Opened.push_back({address, {}, {}, true});
@@ -45,6 +70,8 @@ class FakeLauncher : public DesktopLauncher {
   std::vector<Request> Opened;
   bool Starts = true;
   bool Opens = true;
+  int OpenerStatus = 0;
+  int OpenerPolls = 0;
   std::function<void(const std::vector<std::string>&)> Checker;
 };
 

@@ -8,9 +8,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include "UiTestSupport.h"
-#include "startup/HandOver.h"
 #include "platform/FileSystem.h"
 #include "platform/InstanceLock.h"
+#include "startup/HandOver.h"
 #include "stringlist/Cp932.h"
 
 #include "ui/About.h"
@@ -191,7 +191,10 @@ class StartupTest : public QObject {
     } else {
       startup.Environment.Lock = &unmakeable;
     }
+    QGuiApplication::setWindowIcon(QIcon());
     QCOMPARE(startup.Run([](TMainForm&) {}), 1);
+    // The refusal's box carries the program's icon like every later window.
+    QVERIFY(!QGuiApplication::windowIcon().isNull());
     QVERIFY(!startup.LoopRan);
     QCOMPARE(f.Texts(), QStringList{message});
     QCOMPARE(f.Messages.Boxes[0].Caption, Sjis("エラー"));
