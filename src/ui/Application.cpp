@@ -185,7 +185,19 @@ int RunDesktopProgram(int argc, char** argv) {
   QtMessageBox messages;
   PreviousHandler = qInstallMessageHandler(DisplayFailureHandler);
   OpeningDisplay = true;
+  // Qt reads the system's locale from the environment once: Japanese, so that the dialogs show
+  // dates and sizes as the rest of the program does. The programs it starts keep the user's.
+  const char* userLocale = std::getenv("LC_ALL");
+  const std::optional<std::string> savedLocale =
+      userLocale != nullptr ? std::optional<std::string>(userLocale) : std::nullopt;
+  ::setenv("LC_ALL", "ja_JP.UTF-8", 1);
   SoranoApplication application(argc, argv, messages);
+  (void)QLocale::system();
+  if (savedLocale) {
+    ::setenv("LC_ALL", savedLocale->c_str(), 1);
+  } else {
+    ::unsetenv("LC_ALL");
+  }
   OpeningDisplay = false;
   InstallJapaneseTexts(application);
   FileInstanceLock lock(FileInstanceLock::DefaultPath("Sorano"));

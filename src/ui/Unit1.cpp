@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +19,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
+#include <QTreeView>
 
 #include "startup/HandOver.h"
 #include "startup/VariousFilesOpen.h"
@@ -232,6 +234,12 @@ void TMainForm::CreateImportControls(QWidget* client) {
   // "*.csv" lists data.CSV too, as the path field accepts it.
   OpenDialog1->setFilter(OpenDialog1->filter() & ~QDir::CaseSensitive);
   OpenDialog1->setLabelText(QFileDialog::Accept, QStringLiteral("選択(&S)"));
+  // Wide enough that names, sizes, kinds and dates show whole.
+  OpenDialog1->resize(760, 460);
+  if (auto* details = OpenDialog1->findChild<QTreeView*>("treeView")) {
+    const int widths[] = {300, 90, 120, 140};
+    for (int c = 0; c < 4; ++c) details->header()->resizeSection(c, widths[c]);
+  }
   connect(Button1, &QPushButton::clicked, this, &TMainForm::Button1Click);
   connect(Edit1, &QLineEdit::textChanged, this, &TMainForm::Edit1Change);
   Edit1->installEventFilter(this);
