@@ -90,13 +90,19 @@ std::string WithHyphen(std::string_view code) {
   return std::string(code.substr(0, 3)) + "-" + std::string(code.substr(3));
 }
 
-AddressIndex::AddressIndex(const CheckProgram& engine) : Records_(engine.BuiltRecords()) {
+std::vector<std::string> PrefectureNames(const CheckProgram& engine) {
+  std::vector<std::string> names;
   for (int k = 0; k < engine.PrefectureIndex().Count(); ++k) {
     const std::string& entry = engine.PrefectureIndex().Strings(k);
     const std::size_t first = entry.find(',');
     const std::size_t second = first == std::string::npos ? first : entry.find(',', first + 1);
-    Prefectures_.push_back(second == std::string::npos ? std::string() : entry.substr(second + 1));
+    names.push_back(second == std::string::npos ? std::string() : entry.substr(second + 1));
   }
+  return names;
+}
+
+AddressIndex::AddressIndex(const CheckProgram& engine)
+    : Records_(engine.BuiltRecords()), Prefectures_(PrefectureNames(engine)) {
   Build();
 }
 
@@ -119,17 +125,25 @@ void AddressIndex::Build() {
   // City texts live in the records, so they are looked up without copying.
   std::unordered_map<std::string_view, std::vector<std::uint32_t>> cityIds;
   Areas_.reserve(records.Count() + records.Count() / 16);
+  // In file order the records' texts are read front to back and a city's records follow each
+  // other; a town split over lines is in consecutive records either way.
+  std::vector<std::uint32_t> order(records.Count());
+  for (std::uint32_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return records.At(a).Code < records.At(b).Code;
+  });
   std::string joined;
   std::vector<TownArea> towns;
-  for (std::size_t k = 0; k < records.Count(); ++k) {
-    const PrefectureRecords::Record& r = records.At(k);
+  std::uint32_t cityId = NoArea;
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    const PrefectureRecords::Record& r = records.At(order[k]);
     const std::string_view code = records.Text(r.Code, r.CodeLength);
     const std::string_view city = records.Text(r.City, r.CityLength);
     if (!IsSevenDigits(code) || r.Group >= Prefectures_.size()) continue;
     joined.assign(records.Text(r.Town, r.TownLength));
     // A town whose remarks run over several lines goes on in the records after it.
-    while (TownAreaContinues(joined) && k + 1 < records.Count()) {
-      const PrefectureRecords::Record& next = records.At(k + 1);
+    while (TownAreaContinues(joined) && k + 1 < order.size()) {
+      const PrefectureRecords::Record& next = records.At(order[k + 1]);
       if (records.Text(next.Code, next.CodeLength) != code || next.Group != r.Group ||
           records.Text(next.City, next.CityLength) != city) {
         break;
@@ -137,20 +151,22 @@ void AddressIndex::Build() {
       joined.append(records.Text(next.Town, next.TownLength));
       ++k;
     }
-    std::vector<std::uint32_t>& sameName = cityIds[city];
-    std::uint32_t cityId = NoArea;
-    for (std::uint32_t c : sameName) {
-      if (Cities_[c].Prefecture == r.Group) cityId = c;
-    }
-    if (cityId == NoArea) {
-      cityId = static_cast<std::uint32_t>(Cities_.size());
-      sameName.push_back(cityId);
-      Cities_.push_back({r.Group, city, {}, {}});
-      for (const std::string_view name : {city, CityWithoutCounty(city)}) {
-        if (name.empty()) continue;
-        std::string key = FoldNotation(name, IndexFolds);
-        LongestCityKey_ = std::max(LongestCityKey_, key.size());
-        CityKeys_[std::move(key)].push_back(cityId);
+    if (cityId == NoArea || Cities_[cityId].Prefecture != r.Group || Cities_[cityId].Name != city) {
+      std::vector<std::uint32_t>& sameName = cityIds[city];
+      cityId = NoArea;
+      for (std::uint32_t c : sameName) {
+        if (Cities_[c].Prefecture == r.Group) cityId = c;
+      }
+      if (cityId == NoArea) {
+        cityId = static_cast<std::uint32_t>(Cities_.size());
+        sameName.push_back(cityId);
+        Cities_.push_back({r.Group, city, {}, {}, {}});
+        for (const std::string_view name : {city, CityWithoutCounty(city)}) {
+          if (name.empty()) continue;
+          std::string key = FoldNotation(name, IndexFolds);
+          LongestCityKey_ = std::max(LongestCityKey_, key.size());
+          CityKeys_[std::move(key)].push_back(cityId);
+        }
       }
     }
     ReadTownArea(joined, towns);
@@ -202,6 +218,14 @@ void AddressIndex::MakeTownTable() {
         break;
       }
     }
+  }
+  for (std::uint32_t head : TownSlots_) {
+    if (head != NoArea) Cities_[Areas_[head].City].ByKey.push_back(head);
+  }
+  for (City& city : Cities_) {
+    std::sort(city.ByKey.begin(), city.ByKey.end(), [this](std::uint32_t a, std::uint32_t b) {
+      return Areas_[a].Town.Key < Areas_[b].Town.Key;
+    });
   }
 }
 
@@ -309,21 +333,27 @@ void AddressIndex::ScoreTown(std::uint32_t cityId, std::string_view rest,
     return;
   }
   // A town named further on, as in Kyoto's "室町通今出川上る築山南半町": the longest one found.
+  std::uint32_t inside = NoArea;
   std::size_t longest = 0, longestAt = 0;
-  for (std::uint32_t a : city.Towns) {
-    const std::string& key = Areas_[a].Town.Key;
-    if (key.size() < 4 || key.size() < longest) continue;
-    const std::size_t at = FindCharacters(town, key);
-    if (at == std::string_view::npos) continue;
-    if (key.size() > longest) {
-      longest = key.size();
-      longestAt = at;
+  const auto keyOf = [this](std::uint32_t a) -> std::string_view { return Areas_[a].Town.Key; };
+  for (std::size_t at = CharLength(town, 0); at < town.size(); at += CharLength(town, at)) {
+    const std::string_view from = town.substr(at);
+    const std::string_view first = from.substr(0, CharLength(from, 0));
+    // Keys of at least two characters that begin with this character, in key order.
+    auto k = std::lower_bound(city.ByKey.begin(), city.ByKey.end(), first,
+                              [&](std::uint32_t a, std::string_view s) { return keyOf(a) < s; });
+    for (; k != city.ByKey.end() && keyOf(*k).starts_with(first); ++k) {
+      const std::string_view key = keyOf(*k);
+      if (key.size() >= 4 && key.size() > longest && from.starts_with(key)) {
+        inside = *k;
+        longest = key.size();
+        longestAt = at;
+      }
     }
   }
-  if (longest != 0) {
+  if (inside != NoArea) {
     const std::string_view after = town.substr(longestAt + longest);
-    for (std::uint32_t a = FindTown(cityId, town.substr(longestAt, longest)); a != NoArea;
-         a = Areas_[a].Next) {
+    for (std::uint32_t a = inside; a != NoArea; a = Areas_[a].Next) {
       scored.push_back({a, Score(Areas_[a], after) - InsidePenalty});
     }
     return;

@@ -40,7 +40,8 @@ class AddressIndex {
   // Builds the index over the engine's records as built (empty when its build failed).
   explicit AddressIndex(const CheckProgram& engine);
 
-  // The same over `records` (finished), whose group k is the prefecture `prefectures[k]`.
+  // The same over `records` (finished), whose group k is the prefecture `prefectures[k]`:
+  // the third field of the engine's PrefectureIndex() entry k (see PrefectureNames).
   AddressIndex(std::shared_ptr<const PrefectureRecords> records,
                std::vector<std::string> prefectures);
 
@@ -68,6 +69,7 @@ class AddressIndex {
     std::string_view Name;
     std::vector<std::uint32_t> Towns;     // areas with a town key
     std::vector<std::uint32_t> CityWide;  // the city-level kinds
+    std::vector<std::uint32_t> ByKey;     // the first area of each key, in key order
   };
   struct Building {
     std::string Suffix;  // the building's name after its town's, folded
@@ -104,6 +106,9 @@ class AddressIndex {
   std::unordered_map<std::string, std::vector<Building>, KeyHash, std::equal_to<>> Buildings_;
   std::size_t LongestCityKey_ = 0, LongestTownKey_ = 0;
 };
+
+// The prefecture of each entry of the engine's PrefectureIndex(), in its order.
+std::vector<std::string> PrefectureNames(const CheckProgram& engine);
 
 // A seven-digit code written NNN-NNNN.
 std::string WithHyphen(std::string_view code);

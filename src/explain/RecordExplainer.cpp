@@ -182,6 +182,9 @@ std::string Address(const Candidate& c, bool withTown) {
 RecordExplainer::RecordExplainer(const CheckProgram& engine, BusinessCodes offices)
     : Index_(engine), Offices_(std::move(offices)) {}
 
+RecordExplainer::RecordExplainer(AddressIndex index, BusinessCodes offices)
+    : Index_(std::move(index)), Offices_(std::move(offices)) {}
+
 Explanation RecordExplainer::Explain(const DiagnosisInput& record, std::string_view verdict,
                                      MatchMode mode) const {
   Explanation e;

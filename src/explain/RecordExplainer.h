@@ -36,6 +36,9 @@ class RecordExplainer {
   // `offices` may be empty: business codes are then not recognised.
   explicit RecordExplainer(const CheckProgram& engine, BusinessCodes offices = {});
 
+  // The same with an index already built (over the engine's records).
+  RecordExplainer(AddressIndex index, BusinessCodes offices);
+
   // Explains `record` (the postal-code field, then address 1 to 4, as DiagnoseAddress took
   // them) whose verdict is `verdict`, matched under `mode`. Any verdict other than the three
   // doubtful ones gives an empty explanation.

@@ -36,6 +36,10 @@ const std::string& ExportFilterText(ExportFilter filter);
 // "変換後住所", "診断結果".
 const std::array<std::string, 9>& ColumnHeaders();
 
+// True when `line` holds no quote and no blank and exactly nine fields: its export line is the
+// line itself. Then `verdict` is its last field.
+bool IsPlainResultLine(std::string_view line, std::string_view& verdict);
+
 // True when a row whose verdict is `verdict` is written under `filter` (exact comparison).
 bool ExportKeeps(ExportFilter filter, std::string_view verdict);
 

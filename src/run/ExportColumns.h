@@ -15,9 +15,10 @@
 
 namespace sorano {
 
-// Gives the added fields of result line `row` (1-based, as in the result list), whose text is
-// `line`; as many as there are added headers.
-using AddedFields = std::function<std::vector<std::string>(int row, std::string_view line)>;
+// Puts the added fields of result line `row` (1-based, as in the result list), whose text is
+// `line`, into `fields` (as many as there are added headers; its old content is replaced).
+using AddedFields =
+    std::function<void(int row, std::string_view line, std::vector<std::string>& fields)>;
 
 // ExportText(results, filter) with `headers` added to the header line and, to every line
 // written, the fields `fields` gives for it (asked only for the rows the filter keeps). A field

@@ -186,8 +186,9 @@ int Check(int argc, char** argv, Stage& stage) {
   // The database is built while the book is read; its report waits until the book is known to
   // be readable, whose failure is told first.
   std::unique_ptr<CheckProgram> engine;
-  std::unique_ptr<RecordExplainer> explainer;
-  std::string officesMessage;
+  // With --explain, the business codes are read and the address index built meanwhile.
+  ExplainSetup explain(options.Explain,
+                       options.DataDir.empty() ? ExecutableDir() + "/data" : options.DataDir);
   std::exception_ptr buildError;
   BookLoad load;
   messages.SetReportLead("郵便番号データを読み込めません。");
@@ -200,11 +201,7 @@ int Check(int argc, char** argv, Stage& stage) {
       try {
         engine = std::make_unique<CheckProgram>(ExecutableDir(),
                                                 CheckProgramHost{&messages, {}, {}}, engineOptions);
-        if (options.Explain && !engine->BuildFailed()) {
-          const std::string dataDir =
-              options.DataDir.empty() ? ExecutableDir() + "/data" : options.DataDir;
-          explainer = MakeExplainer(*engine, dataDir, officesMessage);
-        }
+        if (!engine->BuildFailed()) explain.StartIndex(*engine);
       } catch (...) {
         buildError = std::current_exception();
       }
@@ -225,7 +222,6 @@ int Check(int argc, char** argv, Stage& stage) {
   messages.Release();
   if (engine->BuildFailed()) return ExitPostalData;
   if (Interrupted()) return InterruptedExit();
-  if (!officesMessage.empty()) PrintError(officesMessage);
   messages.SetReportLead(
       "郵便番号データか照合方法の設定（data/setup.dat）を読めないため、診断できません。");
 
@@ -272,6 +268,9 @@ int Check(int argc, char** argv, Stage& stage) {
   }
   load.Book = AddressBook();
 
+  std::string officesMessage;
+  const std::unique_ptr<RecordExplainer> explainer = explain.Finish(officesMessage);
+  if (!officesMessage.empty()) PrintError(officesMessage);
   std::string output = explainer
                            ? ExplainedExportText(*explainer, run.Results, options.Filter,
                                                  ExplainedMatchMode(options.Match, ExecutableDir()),

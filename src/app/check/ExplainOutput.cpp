@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "explain/ExplainColumns.h"
+#include "postal/PostalTexts.h"
 #include "run/ExportColumns.h"
 #include "stringlist/CommaText.h"
 #include "stringlist/Errors.h"
@@ -13,14 +14,42 @@
 
 namespace sorano {
 
-std::unique_ptr<RecordExplainer> MakeExplainer(const CheckProgram& engine,
-                                               const std::string& dataDir, std::string& message) {
-  const std::string path = dataDir + "/JIGYOSYO.CSV";
-  BusinessCodes offices;
-  long line = 0;
-  const BusinessCodes::LoadStatus status = offices.Load(path, line);
-  message = BusinessCodesMessage(status, path, line);
-  return std::make_unique<RecordExplainer>(engine, std::move(offices));
+ExplainSetup::ExplainSetup(bool wanted, std::string dataDir)
+    : Wanted_(wanted), Path_(std::move(dataDir) + "/JIGYOSYO.CSV") {
+  if (!Wanted_) return;
+  OfficesLoad_ = std::jthread([this] {
+    try {
+      Status_ = Offices_.Load(Path_, DamagedLine_);
+    } catch (...) {
+      OfficesFailure_ = std::current_exception();
+    }
+  });
+}
+
+void ExplainSetup::StartIndex(const CheckProgram& engine) {
+  if (!Wanted_) return;
+  // What the index needs of the engine is taken now, so the engine may go before the thread ends.
+  std::vector<std::string> prefectures = PrefectureNames(engine);
+  IndexBuild_ = std::jthread(
+      [this, records = engine.BuiltRecords(), prefectures = std::move(prefectures)]() mutable {
+        try {
+          Index_ = std::make_unique<AddressIndex>(std::move(records), std::move(prefectures));
+        } catch (...) {
+          IndexFailure_ = std::current_exception();
+        }
+      });
+}
+
+std::unique_ptr<RecordExplainer> ExplainSetup::Finish(std::string& message) {
+  message.clear();
+  if (!Wanted_) return nullptr;
+  if (OfficesLoad_.joinable()) OfficesLoad_.join();
+  if (IndexBuild_.joinable()) IndexBuild_.join();
+  if (OfficesFailure_) std::rethrow_exception(OfficesFailure_);
+  if (IndexFailure_) std::rethrow_exception(IndexFailure_);
+  if (!Index_) return nullptr;
+  message = BusinessCodesMessage(Status_, Path_, DamagedLine_);
+  return std::make_unique<RecordExplainer>(std::move(*Index_), std::move(Offices_));
 }
 
 MatchMode ExplainedMatchMode(const std::optional<MatchMode>& fixed, const std::string& appDir) {
@@ -42,8 +71,9 @@ std::string ExplainedExportText(const RecordExplainer& explainer, const ResultLi
     std::string scratch;
     for (int r = from; r < to; ++r) {
       const std::string_view line = results.Line(r);
-      SplitCommaTextViews(line, items, scratch);
-      if (!ExportKeeps(filter, items.size() > 8 ? items[8] : std::string_view())) continue;
+      // The verdict ends every result line, after its last comma.
+      const std::string_view verdict = line.substr(line.rfind(',') + 1);
+      if (verdict == VerdictOk() || !ExportKeeps(filter, verdict)) continue;
       explained[static_cast<std::size_t>(r)] = ExplainResultLine(explainer, line, mode);
     }
   };
@@ -73,11 +103,13 @@ std::string ExplainedExportText(const RecordExplainer& explainer, const ResultLi
     if (failure) std::rethrow_exception(failure);
   }
   const auto& headers = ExplanationHeaders();
-  return ExportTextWithColumns(
-      results, filter, {headers[0], headers[1]}, [&](int row, std::string_view) {
-        auto& fields = explained[static_cast<std::size_t>(row)];
-        return std::vector<std::string>{std::move(fields[0]), std::move(fields[1])};
-      });
+  return ExportTextWithColumns(results, filter, {headers[0], headers[1]},
+                               [&](int row, std::string_view, std::vector<std::string>& fields) {
+                                 auto& done = explained[static_cast<std::size_t>(row)];
+                                 fields.resize(2);
+                                 fields[0] = std::move(done[0]);
+                                 fields[1] = std::move(done[1]);
+                               });
 }
 
 }  // namespace sorano
