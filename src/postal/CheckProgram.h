@@ -88,6 +88,12 @@ class CheckProgram {
   // use from both threads.
   std::unique_ptr<CheckProgram> CloneInMemory() const;
 
+  // The records as built, shared read-only: a record's Group is its prefecture's entry in
+  // PrefectureIndex(). Null when the build failed.
+  std::shared_ptr<const PrefectureRecords> BuiltRecords() const {
+    return BuildFailed_ ? nullptr : BuiltRecords_;
+  }
+
   // True when the build failed (and termination was requested).
   bool BuildFailed() const { return BuildFailed_; }
 

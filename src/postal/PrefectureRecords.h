@@ -67,6 +67,10 @@ class PrefectureRecords {
     return key;
   }
 
+  // How many records there are; record k (k < Count()) in Finish() order once finished.
+  std::size_t Count() const { return Records_.size(); }
+  const Record& At(std::size_t k) const { return Records_[k]; }
+
   std::string_view Text(std::uint32_t offset, std::uint32_t length) const {
     return std::string_view(Arena_).substr(offset, length);
   }

@@ -32,10 +32,6 @@ const std::array<std::string, 9>& ColumnHeaders() {
   return headers;
 }
 
-namespace {
-
-// True when `line` holds no quote and no blank and exactly nine fields; then `verdict` is the
-// last of them.
 bool IsPlainResultLine(std::string_view line, std::string_view& verdict) {
   int commas = 0;
   std::size_t last = 0;
@@ -53,8 +49,6 @@ bool IsPlainResultLine(std::string_view line, std::string_view& verdict) {
   verdict = line.substr(last + 1);
   return true;
 }
-
-}  // namespace
 
 std::string_view ResultLineVerdict(std::string_view line, std::vector<std::string_view>& items,
                                    std::string& scratch) {

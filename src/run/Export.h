@@ -37,6 +37,10 @@ const std::string& ExportFilterText(ExportFilter filter);
 // "変換後住所", "診断結果".
 const std::array<std::string, 9>& ColumnHeaders();
 
+// True when `line` holds no quote and no blank and exactly nine fields: its export line is the
+// line itself. Then `verdict` is its last field.
+bool IsPlainResultLine(std::string_view line, std::string_view& verdict);
+
 // The ninth field of a result line (its verdict) as the comma-text split reads it; empty when
 // the line has fewer fields. The view points into `line` or into `scratch`; `items` and
 // `scratch` are working room, reused from call to call.

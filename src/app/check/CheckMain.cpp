@@ -16,6 +16,7 @@
 #include "addressbook/AddressBook.h"
 #include "app/check/CheckOptions.h"
 #include "app/check/ConsoleMessageBox.h"
+#include "app/check/ExplainOutput.h"
 #include "app/check/ProgressBar.h"
 #include "app/check/ResultOutput.h"
 #include "platform/FileSystem.h"
@@ -185,6 +186,9 @@ int Check(int argc, char** argv, Stage& stage) {
   // The database is built while the book is read; its report waits until the book is known to
   // be readable, whose failure is told first.
   std::unique_ptr<CheckProgram> engine;
+  // With --explain, the business codes are read and the address index built meanwhile.
+  ExplainSetup explain(options.Explain,
+                       options.DataDir.empty() ? ExecutableDir() + "/data" : options.DataDir);
   std::exception_ptr buildError;
   BookLoad load;
   messages.SetReportLead("郵便番号データを読み込めません。");
@@ -197,6 +201,7 @@ int Check(int argc, char** argv, Stage& stage) {
       try {
         engine = std::make_unique<CheckProgram>(ExecutableDir(),
                                                 CheckProgramHost{&messages, {}, {}}, engineOptions);
+        if (!engine->BuildFailed()) explain.StartIndex(*engine);
       } catch (...) {
         buildError = std::current_exception();
       }
@@ -263,7 +268,14 @@ int Check(int argc, char** argv, Stage& stage) {
   }
   load.Book = AddressBook();
 
-  std::string output = ExportText(run.Results, options.Filter);
+  std::string officesMessage;
+  const std::unique_ptr<RecordExplainer> explainer = explain.Finish(officesMessage);
+  if (!officesMessage.empty()) PrintError(officesMessage);
+  std::string output = explainer
+                           ? ExplainedExportText(*explainer, run.Results, options.Filter,
+                                                 ExplainedMatchMode(options.Match, ExecutableDir()),
+                                                 std::thread::hardware_concurrency() >= 2 ? 2 : 1)
+                           : ExportText(run.Results, options.Filter);
   run.Results = ResultList();
   if (options.Encoding == OutputEncoding::Utf8) output = "\xEF\xBB\xBF" + ToUtf8(output);
   // A signal after the last record still means nothing is written.
