@@ -20,8 +20,8 @@ std::string JoinCodes(const std::vector<std::string>& codes) {
   return joined;
 }
 
-std::array<std::string, 2> ExplainResultLine(const RecordExplainer& explainer,
-                                             std::string_view resultLine, MatchMode mode) {
+Explanation ExplainResult(const RecordExplainer& explainer, std::string_view resultLine,
+                          MatchMode mode) {
   std::vector<std::string_view> fields;
   std::string scratch;
   SplitCommaTextViews(resultLine, fields, scratch);
@@ -29,7 +29,12 @@ std::array<std::string, 2> ExplainResultLine(const RecordExplainer& explainer,
   // The postal code and addresses stand in fields 2 to 6, as QuoteResultField wrote them.
   DiagnosisInput record;
   for (std::size_t f = 0; f < record.size(); ++f) record[f] = fields[2 + f];
-  const Explanation e = explainer.Explain(record, fields[8], mode);
+  return explainer.Explain(record, fields[8], mode);
+}
+
+std::array<std::string, 2> ExplainResultLine(const RecordExplainer& explainer,
+                                             std::string_view resultLine, MatchMode mode) {
+  const Explanation e = ExplainResult(explainer, resultLine, mode);
   return {e.Text, JoinCodes(e.Codes)};
 }
 

@@ -20,6 +20,12 @@ const std::array<std::string, 2>& ExplanationHeaders();
 std::string JoinCodes(const std::vector<std::string>& codes);
 
 // The explanation of a result line (nine comma-text fields: name, name 2, postal code, address
+// 1 to 4, converted address, verdict) with its codes one by one; empty for a line with fewer
+// fields.
+Explanation ExplainResult(const RecordExplainer& explainer, std::string_view resultLine,
+                          MatchMode mode = MatchMode::MatchAll);
+
+// The explanation of a result line (nine comma-text fields: name, name 2, postal code, address
 // 1 to 4, converted address, verdict), as the two added fields: the text and the joined codes.
 // A line with fewer fields gives two empty fields.
 std::array<std::string, 2> ExplainResultLine(const RecordExplainer& explainer,

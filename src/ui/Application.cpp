@@ -97,6 +97,8 @@ ApplicationWindows::ApplicationWindows(const WindowServices& services)
                                             [main = MainForm_.get()] { main->close(); })) {
   MainForm_->SetDialogs(OptionForm_.get(), AboutBox_.get());
   MainForm_->SetRunWindows(ProgressForm_.get(), ResultForm_.get());
+  if (!ProgressForm_->Engine().BuildFailed())
+    ResultForm_->SetExplainSource(&ProgressForm_->Engine());
 }
 
 ApplicationWindows::~ApplicationWindows() {

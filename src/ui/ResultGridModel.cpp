@@ -50,6 +50,10 @@ int ResultGridModel::columnCount(const QModelIndex& parent) const {
 QVariant ResultGridModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount() || index.column() >= 9) return {};
   if (role == Qt::DisplayRole) return Qs(Cell(index.row(), index.column()));
+  if (role == Qt::ToolTipRole && RowToolTip) {
+    const QString tip = RowToolTip(index.row());
+    if (!tip.isEmpty()) return tip;
+  }
   if (role == Qt::ForegroundRole) {
     switch (Colours_[static_cast<std::size_t>(index.row())]) {
       case RowColour::Error:

@@ -7,6 +7,7 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,11 @@ class ResultGridModel : public QAbstractTableModel {
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
-  // DisplayRole: the cell's text; ForegroundRole: the row's colour when its verdict is doubtful.
+  // The tooltip of a row (every cell of it shows the same); none when empty or not set.
+  std::function<QString(int row)> RowToolTip;
+
+  // DisplayRole: the cell's text; ForegroundRole: the row's colour when its verdict is doubtful;
+  // ToolTipRole: RowToolTip's text.
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   // The ColumnHeaders across; row numbers down.
   QVariant headerData(int section, Qt::Orientation orientation,

@@ -1,19 +1,27 @@
 #include "ui/Unit3.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QCursor>
 #include <QEvent>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
+#include <QToolTip>
 #include <filesystem>
 
+#include "explain/ExplainColumns.h"
 #include "platform/UserFolders.h"
 #include "run/Export.h"
 #include "run/ExportFile.h"
+#include "stringlist/Cp932.h"
 #include "stringlist/Errors.h"
 #include "ui/QtText.h"
 #include "ui/WindowStyle.h"
@@ -23,6 +31,9 @@ namespace {
 
 constexpr int DesignWidth = 632;
 constexpr int DesignHeight = 360;
+
+// An export with explanations explains its rows on both processor cores.
+constexpr int ExplainThreads = 2;
 
 const QColor Navy(0, 0, 128);
 const QColor Blue(0, 0, 255);
@@ -63,7 +74,7 @@ TResultForm::TResultForm(QWidget* owner, const WindowServices& services)
 
   Model = new ResultGridModel(this);
   Model->setObjectName("ResultGridModel");
-  StringGrid1 = Place(new QTableView(this), "StringGrid1", {8, 24, 616, 252});
+  StringGrid1 = Place(new QTableView(this), "StringGrid1", {8, 24, 616, 208});
   StringGrid1->setModel(Model);
   StringGrid1->setFrameShape(QFrame::NoFrame);
   StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -79,6 +90,25 @@ TResultForm::TResultForm(QWidget* owner, const WindowServices& services)
   StringGrid1->horizontalHeader()->setHighlightSections(false);
   const int widths[9] = {88, 88, 80, 120, 120, 120, 120, 120, 120};
   for (int c = 0; c < 9; ++c) StringGrid1->setColumnWidth(c, widths[c]);
+  StringGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(StringGrid1, &QWidget::customContextMenuRequested, this, &TResultForm::ShowGridMenu);
+  connect(StringGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          &TResultForm::ShowRowExplanation);
+  Model->RowToolTip = [this](int row) {
+    const Explanation e = RowExplanation(row);
+    if (e.Text.empty()) return QString();
+    QString tip = QStringLiteral("説明：") + Qs(e.Text);
+    if (!e.Codes.empty()) tip += QStringLiteral("\n候補：") + Qs(JoinCodes(e.Codes));
+    return tip;
+  };
+
+  Label5 = Place(new QLabel(this), "Label5", {8, 236, 616, 36});
+  Label5->setWordWrap(true);
+  Label5->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  Label5->setTextFormat(Qt::RichText);
+  Label5->setTextInteractionFlags(Qt::TextBrowserInteraction);
+  connect(Label5, &QLabel::linkActivated, this, &TResultForm::CopyCode);
+  ShowRowExplanation();
 
   const QString labels[3] = {QStringLiteral("「診断結果」の「住所変換エラー！」に関して.."),
                              QStringLiteral("「診断結果」の「住所アンマッチ！」に関して..."),
@@ -101,12 +131,14 @@ TResultForm::TResultForm(QWidget* owner, const WindowServices& services)
   }
 
   GroupBox1 = Place(new QGroupBox(QStringLiteral("「結果表示」の内容をエクスポート"), this),
-                    "GroupBox1", {262, 292, 264, 60});
+                    "GroupBox1", {262, 276, 264, 76});
   ComboBox1 = Place(new QComboBox(GroupBox1), "ComboBox1", {8, 24, 160, 20});
   for (int i = 0; i < ExportFilterCount; ++i) {
     ComboBox1->addItem(Qs(ExportFilterText(static_cast<ExportFilter>(i))));
   }
   Button1 = Place(new QPushButton(QStringLiteral("実行"), GroupBox1), "Button1", {176, 24, 80, 20});
+  CheckBox1 = Place(new QCheckBox(QStringLiteral("「説明」と「候補」の列を加える"), GroupBox1),
+                    "CheckBox1", {8, 50, 248, 17});
   Button1->setEnabled(false);
   Button2 = Place(new QPushButton(QStringLiteral("閉じる"), this), "Button2", {542, 316, 82, 20});
   connect(ComboBox1, &QComboBox::activated, this, &TResultForm::ComboBox1Change);
@@ -118,7 +150,97 @@ TResultForm::~TResultForm() = default;
 
 void TResultForm::FillFromRun(ResultList results) {
   ResultListCopy = std::move(results);
+  RunMode_ = ExplainedMatchMode(std::nullopt, Services_.AppDir);
+  ExplainedRow_ = -1;
   Model->Fill(ResultListCopy);
+  ShowRowExplanation();
+}
+
+void TResultForm::SetExplainSource(const CheckProgram* engine) {
+  Explainer_.reset();
+  ExplainSetup_.reset();
+  ExplainFailed_ = false;
+  ExplainedRow_ = -1;
+  if (engine == nullptr) return;
+  ExplainSetup_ = std::make_unique<ExplainSetup>(true, Services_.AppDir + "/data");
+  ExplainSetup_->StartIndex(*engine);
+}
+
+const RecordExplainer* TResultForm::Explainer() {
+  if (ExplainSetup_) {
+    std::string message;
+    try {
+      Explainer_ = ExplainSetup_->Finish(message);
+    } catch (const std::exception&) {
+      ExplainFailed_ = true;
+    }
+    ExplainSetup_.reset();
+    if (!message.empty()) {
+      Services_.Messages->Show(FromUtf8(message), Sjis("情報"), MessageStyle::IconInformation,
+                               Handle(this));
+    }
+  }
+  return ExplainFailed_ ? nullptr : Explainer_.get();
+}
+
+Explanation TResultForm::RowExplanation(int row) {
+  if (row < 0 || row + 1 >= ResultListCopy.Count()) return {};
+  if (row != ExplainedRow_) {
+    const RecordExplainer* explainer = Explainer();
+    Explained_ = explainer != nullptr
+                     ? ExplainResult(*explainer, ResultListCopy.Line(row + 1), RunMode_)
+                     : Explanation{};
+    ExplainedRow_ = row;
+  }
+  return Explained_;
+}
+
+void TResultForm::ShowRowExplanation() {
+  const QModelIndex current = StringGrid1->currentIndex();
+  if (!current.isValid()) {
+    Label5->setText(
+        QStringLiteral("<span style=\"color: gray\">行を選ぶと、その行の診断結果の説明と"
+                       "郵便番号の候補がここに表示されます。</span>"));
+    return;
+  }
+  const Explanation e = RowExplanation(current.row());
+  if (e.Text.empty()) {
+    Label5->setText(QStringLiteral("説明：なし（住所は郵便番号と合っています）"));
+    return;
+  }
+  QString text =
+      QStringLiteral("説明：") + Qs(e.Text).toHtmlEscaped() + QStringLiteral("<br>候補：");
+  if (e.Codes.empty()) text += QStringLiteral("なし");
+  for (std::size_t i = 0; i < e.Codes.size(); ++i) {
+    const QString code = Qs(e.Codes[i]).toHtmlEscaped();
+    if (i > 0) text += QStringLiteral("／");
+    text += QStringLiteral("<a href=\"%1\">%1</a>").arg(code);
+  }
+  if (!e.Codes.empty()) text += QStringLiteral("（クリックでコピー）");
+  Label5->setText(text);
+}
+
+void TResultForm::CopyCode(const QString& code) {
+  QGuiApplication::clipboard()->setText(code);
+  QToolTip::showText(QCursor::pos(), QStringLiteral("「%1」をコピーしました").arg(code), Label5);
+}
+
+void TResultForm::ShowGridMenu(const QPoint& at) {
+  const QModelIndex index = StringGrid1->indexAt(at);
+  if (!index.isValid()) return;
+  StringGrid1->setCurrentIndex(index);
+  const Explanation e = RowExplanation(index.row());
+  if (e.Text.empty()) return;
+  QMenu menu(this);
+  menu.setObjectName("GridMenu");
+  for (const std::string& code : e.Codes) {
+    const QString shown = Qs(code);
+    menu.addAction(QStringLiteral("候補「%1」をコピー").arg(shown), this,
+                   [this, shown] { CopyCode(shown); });
+  }
+  menu.addAction(QStringLiteral("説明をコピー"), this,
+                 [text = Qs(e.Text)] { QGuiApplication::clipboard()->setText(text); });
+  menu.exec(StringGrid1->viewport()->mapToGlobal(at));
 }
 
 void TResultForm::ShowResults() {
@@ -156,7 +278,14 @@ void TResultForm::ComboBox1Change(int index) { Button1->setEnabled(index != 0); 
 void TResultForm::Button1Click() {
   const auto filter = static_cast<ExportFilter>(ComboBox1->currentIndex());
   try {
-    const std::string text = ExportText(ResultListCopy, filter);
+    std::string text;
+    if (CheckBox1->isChecked()) {
+      const RecordExplainer* explainer = Explainer();
+      if (explainer == nullptr) throw FileCreateError(ExportFileName(1), EINVAL);
+      text = ExplainedExportText(*explainer, ResultListCopy, filter, RunMode_, ExplainThreads);
+    } else {
+      text = ExportText(ResultListCopy, filter);
+    }
     const auto desktop = DesktopFolderPath();
     if (!desktop) throw FileCreateError(ExportFileName(1), ENOENT);
     std::error_code ec;
@@ -233,11 +362,12 @@ void TResultForm::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   const int dx = width() - DesignWidth;
   const int dy = height() - DesignHeight;
-  StringGrid1->setGeometry(8, 24, std::max(0, 616 + dx), std::max(0, 252 + dy));
+  StringGrid1->setGeometry(8, 24, std::max(0, 616 + dx), std::max(0, 208 + dy));
+  Label5->setGeometry(8, 236 + dy, std::max(0, 616 + dx), 36);
   Label2->move(24, 296 + dy);
   Label3->move(24, 316 + dy);
   Label4->move(24, 336 + dy);
-  GroupBox1->move(262 + dx, 292 + dy);
+  GroupBox1->move(262 + dx, 276 + dy);
   Button2->move(542 + dx, 316 + dy);
 }
 

@@ -1,14 +1,20 @@
 #pragma once
-// The result window: the grid of the last completed run coloured by verdict, the three
-// explanation labels, and the export of all rows or of chosen verdicts to the desktop.
+// The result window: the grid of the last completed run coloured by verdict, why the selected
+// row got its verdict with the postal codes its address points to, the three explanation
+// labels, and the export of all rows or of chosen verdicts to the desktop.
 
 #include <QRect>
 #include <QWidget>
+#include <memory>
 
+#include "explain/ExplainSetup.h"
+#include "explain/RecordExplainer.h"
 #include "run/ResultList.h"
+#include "settings/MatchMode.h"
 #include "ui/ResultGridModel.h"
 #include "ui/WindowServices.h"
 
+class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -42,6 +48,16 @@ class TResultForm : public QWidget {
   // first.
   void ShowResults();
 
+  // The engine whose records the explanations come from; from now on the address index and the
+  // business offices' codes (data/JIGYOSYO.CSV) are prepared in the background. Call again when
+  // the engine's data has changed; nullptr stops explaining. The engine must outlive the
+  // window or be set back.
+  void SetExplainSource(const CheckProgram* engine);
+  // Why grid row `row` got its verdict and the codes its address points to; empty for an "ＯＫ！"
+  // row or when nothing can be explained. The first call waits for the preparation and says
+  // once, in a message box, when business codes cannot be recognised.
+  Explanation RowExplanation(int row);
+
   // The grid's rows, owned by the window; empty until a completed run fills it.
   ResultGridModel* Model = nullptr;
   // The whole result list of the last completed run, line 0 ",,,,,,,," included, as the export
@@ -50,11 +66,15 @@ class TResultForm : public QWidget {
   // The controls, named as on the form and owned by the window.
   QLabel* Label1 = nullptr;
   QTableView* StringGrid1 = nullptr;
+  // The selected row's explanation and suggested codes; a code is copied by a click.
+  QLabel* Label5 = nullptr;
   QLabel* Label2 = nullptr;
   QLabel* Label3 = nullptr;
   QLabel* Label4 = nullptr;
   QGroupBox* GroupBox1 = nullptr;
   QComboBox* ComboBox1 = nullptr;
+  // Adds the columns "説明" and "候補" to the export; off by default.
+  QCheckBox* CheckBox1 = nullptr;
   QPushButton* Button1 = nullptr;
   QPushButton* Button2 = nullptr;
 
@@ -73,6 +93,10 @@ class TResultForm : public QWidget {
   void Label2MouseMove(QLabel* sender);
   void Label2MouseLeave(QLabel* sender);
   void Label2Click(QLabel* sender);
+  // Shows the explanation of the row that became current.
+  void ShowRowExplanation();
+  // Puts a suggested code on the clipboard.
+  void CopyCode(const QString& code);
 
  protected:
   // Runs FormShow each time the window becomes visible.
@@ -84,7 +108,17 @@ class TResultForm : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The explainer, once prepared; nullptr when there is no engine or it failed.
+  const RecordExplainer* Explainer();
+  void ShowGridMenu(const QPoint& at);
+
   const WindowServices& Services_;
+  std::unique_ptr<ExplainSetup> ExplainSetup_;
+  std::unique_ptr<RecordExplainer> Explainer_;
+  bool ExplainFailed_ = false;
+  MatchMode RunMode_ = MatchMode::MatchAll;
+  int ExplainedRow_ = -1;
+  Explanation Explained_;
 };
 
 }  // namespace sorano

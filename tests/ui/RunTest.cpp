@@ -2,6 +2,7 @@
 // window with its endings, the result grid, and the export compared with sorano-check's output.
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -79,12 +80,13 @@ struct Program {
 };
 
 // sorano-check's output for the program's book, columns and header setting.
-QByteArray CheckOutput(const Program& p, const QString& filter) {
+QByteArray CheckOutput(const Program& p, const QString& filter, const QStringList& more = {}) {
   QProcess check;
   check.start(QStringLiteral(SORANO_CHECK_PROGRAM),
-              {"--postal", "2", "--name", "1", "--address", "3", "--header", "--quiet", "--data",
-               QString::fromStdString(p.Fixture.AppDir + "/data"), "--filter", filter,
-               QString::fromStdString(p.BookPath)});
+              QStringList{"--postal", "2", "--name", "1", "--address", "3", "--header", "--quiet",
+                          "--data", QString::fromStdString(p.Fixture.AppDir + "/data"), "--filter",
+                          filter, QString::fromStdString(p.BookPath)} +
+                  more);
   if (!check.waitForFinished(30000) || check.exitCode() != 0) return "sorano-check failed";
   return check.readAllStandardOutput();
 }
@@ -201,6 +203,65 @@ class RunTest : public QObject {
     QCOMPARE(f.Messages.Boxes.back().Owner, Handle(&result));
     QCOMPARE(result.ComboBox1->currentIndex(), 0);
     QVERIFY(!result.Button1->isEnabled());
+  }
+
+  void theSelectedRowIsExplained() {
+    test::UiFixture f;
+    Program p(f);
+    p.Run();
+    TResultForm& result = p.Windows.ResultForm();
+    const ResultGridModel& model = *result.Model;
+    // Row 3: 999-9999 exists nowhere; its address points to 530-0001.
+    result.StringGrid1->setCurrentIndex(model.index(3, 2));
+    QVERIFY2(result.Label5->text().contains("530-0001"), qPrintable(result.Label5->text()));
+    const QString tip = model.index(3, 5).data(Qt::ToolTipRole).toString();
+    QVERIFY2(tip.startsWith("説明：") && tip.contains("候補：530-0001"), qPrintable(tip));
+    QCOMPARE(model.index(0, 0).data(Qt::ToolTipRole), QVariant());
+    emit result.Label5->linkActivated("530-0001");
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("530-0001"));
+    result.StringGrid1->setCurrentIndex(model.index(0, 0));
+    QCOMPARE(result.Label5->text(), QStringLiteral("説明：なし（住所は郵便番号と合っています）"));
+    QVERIFY(f.Texts().filter("JIGYOSYO").isEmpty());
+  }
+
+  void anExportWithExplanationsMatchesTheCommandLine_data() {
+    QTest::addColumn<bool>("explained");
+    QTest::newRow("check box on: sorano-check --explain") << true;
+    QTest::newRow("check box off: the nine columns alone") << false;
+  }
+
+  void anExportWithExplanationsMatchesTheCommandLine() {
+    QFETCH(bool, explained);
+    test::UiFixture f;
+    Program p(f);
+    p.Run();
+    TResultForm& result = p.Windows.ResultForm();
+    QVERIFY(!result.CheckBox1->isChecked());
+    result.CheckBox1->setChecked(explained);
+    Choose(result.ComboBox1, 1);
+    QTest::mouseClick(result.Button1, Qt::LeftButton);
+    const std::string exported = f.Desktop + "/Soranoエクスポートファイル.csv";
+    QCOMPARE(QByteArray::fromStdString(test::ReadBytes(exported)),
+             CheckOutput(p, "all", explained ? QStringList{"--explain"} : QStringList{}));
+  }
+
+  void aMissingOfficesFileIsSaidOnce() {
+    test::UiFixture f;
+    std::filesystem::remove(f.AppDir + "/data/JIGYOSYO.CSV");
+    Program p(f);
+    p.Run();
+    TResultForm& result = p.Windows.ResultForm();
+    result.StringGrid1->setCurrentIndex(result.Model->index(3, 0));
+    result.StringGrid1->setCurrentIndex(result.Model->index(2, 0));
+    p.Run();
+    result.StringGrid1->setCurrentIndex(result.Model->index(1, 0));
+    const QStringList said = f.Texts().filter("JIGYOSYO.CSV");
+    QCOMPARE(said.size(), 1);
+    const auto box = f.Messages.Boxes[f.Texts().indexOf(said.front())];
+    QCOMPARE(box.Caption, Sjis("情報"));
+    QCOMPARE(box.Owner, Handle(&result));
+    // The explanations go on without business codes.
+    QVERIFY(result.Label5->text().contains("説明："));
   }
 
   void exportsNeverReplaceAFile() {

@@ -16,7 +16,7 @@
 #include "addressbook/AddressBook.h"
 #include "app/check/CheckOptions.h"
 #include "app/check/ConsoleMessageBox.h"
-#include "app/check/ExplainOutput.h"
+#include "explain/ExplainSetup.h"
 #include "app/check/ProgressBar.h"
 #include "app/check/ResultOutput.h"
 #include "platform/FileSystem.h"

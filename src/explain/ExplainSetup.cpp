@@ -1,4 +1,4 @@
-#include "app/check/ExplainOutput.h"
+#include "explain/ExplainSetup.h"
 
 #include <array>
 #include <exception>

@@ -1,5 +1,5 @@
 #pragma once
-// What --explain adds to sorano-check: the business offices' codes read beside KEN_ALL.CSV and
+// What an explained check needs: the business offices' codes read beside KEN_ALL.CSV and
 // the address index, both made while other work goes on, and the export text with the columns
 // "説明" and "候補".
 
