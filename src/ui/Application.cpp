@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <filesystem>
 
-#include "startup/HandOver.h"
 #include "platform/FileSystem.h"
+#include "platform/Installation.h"
+#include "postaldata/PostalDataStore.h"
+#include "startup/HandOver.h"
 #include "stringlist/Cp932.h"
 #include "stringlist/Errors.h"
 #include "ui/About.h"
@@ -37,6 +39,18 @@ class SoranoApplication final : public QApplication {
  private:
   MessageBoxService& Messages_;
 };
+
+// No start meets half an update; an installation's own folders exist before anything is
+// written there (the setting's folder is never made by the setting itself).
+void PrepareUserFolders(const InstallationLayout& layout) {
+  if (layout.AppDir.empty()) return;
+  if (layout.Installed) {
+    MakeFolders(layout.DataDir);
+    const std::size_t slash = layout.WorkDir.rfind('/');
+    if (slash != std::string::npos) MakeFolders(layout.WorkDir.substr(0, slash));
+  }
+  if (IsDirectory(layout.DataDir)) PostalDataStore(layout.DataDir).Recover();
+}
 
 }  // namespace
 
@@ -94,6 +108,7 @@ int RunApplication(const AppEnvironment& environment) {
 
   std::error_code ignored;
   std::filesystem::current_path(environment.AppDir, ignored);
+  PrepareUserFolders(environment.Layout);
 
   HandOverHost host;
   host.Launcher = environment.Launcher;
@@ -107,7 +122,8 @@ int RunApplication(const AppEnvironment& environment) {
   TerminateRequest terminate;
   const WindowServices services{environment.AppDir,        environment.Messages,
                                 environment.Launcher,      environment.HandOverDir,
-                                environment.HandOverPause, &terminate};
+                                environment.HandOverPause, &terminate,
+                                environment.Layout};
   try {
     QCoreApplication::setApplicationName(
         QString::fromLatin1(ApplicationTitle.data(), ApplicationTitle.size()));
@@ -133,7 +149,8 @@ int RunDesktopProgram(int argc, char** argv) {
   FileInstanceLock lock(FileInstanceLock::DefaultPath("Sorano"));
   PosixDesktopLauncher launcher;
   AppEnvironment environment;
-  environment.AppDir = ExecutableDir();
+  environment.Layout = FindInstallation(ExecutableDir());
+  environment.AppDir = environment.Layout.AppDir;
   environment.Messages = &messages;
   environment.Lock = &lock;
   environment.Launcher = &launcher;

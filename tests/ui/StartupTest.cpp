@@ -252,9 +252,8 @@ class StartupTest : public QObject {
     QTest::addColumn<bool>("loopRuns");
     QTest::newRow("missing file, Yes ends before the main window shows")
         << QByteArray() << MessageAnswer::Yes << QStringLiteral("（EFOpenError）") << false;
-    QTest::newRow("one line, No lets the start go on")
-        << QByteArray("Version 9.9.9\r\n") << MessageAnswer::No
-        << QStringLiteral("（EStringListError）") << true;
+    QTest::newRow("no line at all, No lets the start go on")
+        << QByteArray("") << MessageAnswer::No << QStringLiteral("（EStringListError）") << true;
   }
 
   void aboutFailureAsksTheCloseConfirmationAtStart() {
@@ -265,7 +264,8 @@ class StartupTest : public QObject {
     test::UiFixture f;
     Startup startup(f);
     std::filesystem::remove(f.AppDir + "/help/about.dat");
-    if (!about.isEmpty()) test::WriteBytes(f.AppDir + "/help/about.dat", about.toStdString());
+    // A null array stands for no file, an empty one for a file without any line.
+    if (!about.isNull()) test::WriteBytes(f.AppDir + "/help/about.dat", about.toStdString());
     f.Messages.Answers = {MessageAnswer::Ok, answer};
     bool shown = false;
     QCOMPARE(startup.Run([&](TMainForm& main) {
