@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/FileSystem.h"
 
@@ -22,7 +23,9 @@ std::string BaseFolder(const char* variable, const char* fallback) {
 
 InstallationLayout FindInstallation(const std::string& executableDir) {
   InstallationLayout layout;
-  const std::string shared = executableDir + "/../share/sorano";
+  // The executable's path has its links resolved, so "bin/.." is the prefix.
+  const std::string shared =
+      std::filesystem::path(executableDir + "/../share/sorano").lexically_normal().string();
   const bool inPlace = IsDirectory(executableDir + "/data") || IsDirectory(executableDir + "/help");
   if (inPlace || !IsDirectory(shared)) {
     layout.AppDir = executableDir;
