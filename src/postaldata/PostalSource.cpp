@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "postaldata/PostalDataError.h"
@@ -21,25 +22,6 @@ bool EndsWithCsv(std::string_view name) {
   std::string end(name.substr(name.size() - 4));
   for (char& c : end) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
   return end == ".csv";
-}
-
-bool IsWellFormedUtf8(std::string_view s, bool& beyondAscii) {
-  beyondAscii = false;
-  for (std::size_t i = 0; i < s.size();) {
-    const unsigned char b = static_cast<unsigned char>(s[i]);
-    const std::size_t n = b < 0x80                 ? 1
-                          : b >= 0xF0 && b <= 0xF4 ? 4
-                          : b >= 0xE0              ? 3
-                          : b >= 0xC2              ? 2
-                                                   : 0;
-    if (n == 0 || i + n > s.size()) return false;
-    for (std::size_t k = 1; k < n; ++k) {
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-    }
-    beyondAscii = beyondAscii || n > 1;
-    i += n;
-  }
-  return true;
 }
 
 std::string BaseName(const std::string& path) {
@@ -86,13 +68,12 @@ std::string ReadPostalBytes(const std::string& path, std::string& entry, Edition
 }
 
 std::string PostalTextFromBytes(std::string bytes, std::string& encoding) {
-  bool beyondAscii = false;
   const bool bom = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
-  if (bom || IsWellFormedUtf8(bytes, beyondAscii)) {
-    if (bom || beyondAscii) {
-      encoding = "utf-8";
-      return ConvertEncoding(std::string_view(bytes).substr(bom ? 3 : 0), "UTF-8", "CP932", "\x7F");
-    }
+  const bool beyondAscii =
+      std::any_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) != 0; });
+  if (bom || (beyondAscii && IsWellFormedUtf8(bytes))) {
+    encoding = "utf-8";
+    return ConvertEncoding(std::string_view(bytes).substr(bom ? 3 : 0), "UTF-8", "CP932", "\x7F");
   }
   encoding = "cp932";
   return bytes;
