@@ -1,6 +1,7 @@
 #include "ui/Application.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <filesystem>
 
 #include "platform/FileSystem.h"
@@ -132,6 +133,9 @@ int RunApplication(const AppEnvironment& environment) {
     QGuiApplication::setQuitOnLastWindowClosed(false);
     ApplicationWindows windows(services);
     if (!terminate.Requested()) {
+      if (!environment.OpenFile.empty()) {
+        windows.MainForm().Edit1->setText(QString::fromStdString(environment.OpenFile));
+      }
       windows.MainForm().show();
       terminate.SetLoopRunning(true);
       QCoreApplication::exec();
@@ -155,6 +159,12 @@ int RunDesktopProgram(int argc, char** argv) {
   environment.Lock = &lock;
   environment.Launcher = &launcher;
   environment.HandOverDir = DefaultHandOverDir();
+  // Qt has taken its own options out of the arguments by now.
+  const QStringList args = QCoreApplication::arguments();
+  if (args.size() >= 2 && !args[1].startsWith('-')) {
+    std::error_code ec;
+    environment.OpenFile = std::filesystem::absolute(args[1].toStdString(), ec).string();
+  }
   return RunApplication(environment);
 }
 

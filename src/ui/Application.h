@@ -39,6 +39,9 @@ struct AppEnvironment {
   // Where the postal data, the setting and the work folder are; an empty AppDir in it means
   // everything in AppDir above, as in the build folder.
   InstallationLayout Layout;
+  // An address book handed over on the command line (the desktop's "open with"), an absolute
+  // path; empty for none. It becomes the main window's path before the window shows.
+  std::string OpenFile;
 };
 
 // The five windows, created in the order main window, progress window, result window, options
@@ -82,7 +85,8 @@ void ShowStandardException(MessageBoxService& messages, const std::string& messa
 void ShowCurrentException(MessageBoxService& messages);
 
 // The real program: a QApplication that reports exceptions escaping event handlers, the Qt
-// message box, the per-user lock "Sorano", the POSIX launcher and this user's hand-over folder.
+// message box, the per-user lock "Sorano", the POSIX launcher, this user's hand-over folder, the
+// installation layout around the executable, and the first argument as a file to open.
 int RunDesktopProgram(int argc, char** argv);
 
 }  // namespace sorano
