@@ -61,14 +61,14 @@ for book in book0 book; do
 done
 
 # Milliseconds until the main window of $1 is visible, best of 5 starts; run on an X display.
-cat > "$work/visible.sh" <<'SCRIPT'
+visible='
 app="$1"; best=999999
 for _ in 1 2 3 4 5; do
   rm -rf "$(dirname "$app")/work"
   start=$(date +%s%N)
   "$app" >/dev/null 2>&1 &
   pid=$!
-  until xdotool search --onlyvisible --name '^Sorano$' >/dev/null 2>&1; do
+  until xdotool search --onlyvisible --name "^Sorano\$" >/dev/null 2>&1; do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.002
   done
@@ -78,16 +78,20 @@ for _ in 1 2 3 4 5; do
   rm -rf "$(dirname "$app")/work"
   [ "$t" -lt "$best" ] && best=$t
 done
-echo "$best"
-SCRIPT
+echo "$best"'
+# The instance lock lives in /tmp and is one per user: where root may, the starts get a /tmp of
+# their own, so that a Sorano of another session neither blocks them nor is disturbed.
+private_tmp=()
+unshare -m --propagation private true 2>/dev/null && private_tmp=(unshare -m --propagation private)
 if command -v xvfb-run >/dev/null && command -v xdotool >/dev/null; then
   echo
   echo "window visible after start, best of 5 (ms; target < 400)"
   for which in base new; do
     app="$build/sorano/sorano"; [ "$which" = base ] && app="$basedir/build/sorano/sorano"
-    # A hand-over folder of this run's own, so that no other session's program is disturbed.
-    best=$(TMPDIR="$work" XDG_RUNTIME_DIR= xvfb-run -a -s "-screen 0 1280x800x24" \
-      bash "$work/visible.sh" "$app")
+    best=$("${private_tmp[@]}" bash -c '
+      [ -n "$2" ] && mount -t tmpfs none /tmp
+      TMPDIR=/tmp XDG_RUNTIME_DIR= xvfb-run -a -s "-screen 0 1280x800x24" bash -c "$1" _ "$3"
+    ' _ "$visible" "${private_tmp[*]}" "$app")
     awk -v w="$which" -v t="$best" 'BEGIN { printf "%-22s %10.1f\n", w, t / 10 }'
   done
 else

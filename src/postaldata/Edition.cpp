@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/FileSystem.h"
+#include "postal/ContentHash.h"
 #include "postal/WorkFiles.h"
 #include "stringlist/Cp932.h"
 #include "stringlist/Errors.h"
@@ -140,14 +141,21 @@ std::string EditionPathFor(const std::string& csvPath) {
   return ReplaceExtension(csvPath, ".edition");
 }
 
-std::optional<EditionDate> InstalledEdition(const std::string& csvPath) {
+std::optional<EditionRecord> ReadEditionRecord(const std::string& csvPath) {
   try {
-    if (const auto record = ParseEditionRecord(ReadWholeFile(EditionPathFor(csvPath)))) {
-      return record->Date;
-    }
+    auto record = ParseEditionRecord(ReadWholeFile(EditionPathFor(csvPath)));
+    if (!record || record->Hash.empty()) return record;
+    const MappedFile file(csvPath);
+    if (HashDigits(ContentHash(file.Text())) != record->Hash) return std::nullopt;
+    return record;
   } catch (const Error&) {
-    // No edition file: the file's own date stands in.
+    return std::nullopt;
   }
+}
+
+std::optional<EditionDate> InstalledEdition(const std::string& csvPath) {
+  if (const auto record = ReadEditionRecord(csvPath)) return record->Date;
+  // No record that speaks of this file: the file's own date stands in.
   const auto identity = IdentifyFile(csvPath);
   if (!identity) return std::nullopt;
   return LocalDate(static_cast<std::time_t>(identity->ModifiedSeconds));

@@ -68,8 +68,13 @@ std::optional<EditionRecord> ParseEditionRecord(std::string_view text);
 // "data/KEN_ALL.edition").
 std::string EditionPathFor(const std::string& csvPath);
 
-// The edition of the postal file `csvPath`: its edition file's date, else the file's local
-// modification date; nullopt when neither can be had.
+// The edition record beside the postal file `csvPath`, when there is one and it speaks of that
+// file: a record whose fingerprint differs from the file's content (a file copied over by hand)
+// counts as none. nullopt too when the record or the file cannot be read.
+std::optional<EditionRecord> ReadEditionRecord(const std::string& csvPath);
+
+// The edition of the postal file `csvPath`: its edition record's date (ReadEditionRecord), else
+// the file's local modification date; nullopt when there is no file.
 std::optional<EditionDate> InstalledEdition(const std::string& csvPath);
 
 }  // namespace sorano

@@ -239,11 +239,8 @@ namespace {
 std::optional<EditionRecord> EditionOf(const std::string& csv) {
   const auto identity = IdentifyFile(csv);
   if (!identity) return std::nullopt;
-  try {
-    if (auto record = ParseEditionRecord(ReadWholeFile(EditionPathFor(csv)))) return record;
-  } catch (const Error&) {
-    // No record: the file's own date stands in.
-  }
+  if (auto record = ReadEditionRecord(csv)) return record;
+  // No record of this file: its own date stands in.
   EditionRecord record;
   record.Date = LocalDate(static_cast<std::time_t>(identity->ModifiedSeconds));
   record.Entry = csv.substr(csv.rfind('/') + 1);

@@ -52,7 +52,8 @@ class PostalDataStore {
   EditionRecord Rollback(PostalKind kind);
 
   // The current and the previous edition of `kind`: the recorded edition, or for a file with no
-  // record, its modification date alone; nullopt when there is no file.
+  // record of its own (ReadEditionRecord), its modification date alone; nullopt when there is no
+  // file.
   std::optional<EditionRecord> Current(PostalKind kind) const;
   std::optional<EditionRecord> Previous(PostalKind kind) const;
 

@@ -88,6 +88,17 @@ TEST_F(PostalDataStoreTest, InstallKeepsThePreviousEditionAndRollbackSwapsThem) 
   EXPECT_EQ(Entries(), Complete);
 }
 
+TEST_F(PostalDataStoreTest, AFileCopiedOverByHandIsNotTakenForTheRecordedEdition) {
+  Store.Install(Edition("千代田", 1));
+  EXPECT_EQ(InstalledEdition(Data + "/KEN_ALL.CSV"), (EditionDate{2026, 5, 1}));
+  test::WriteBytes(Data + "/KEN_ALL.CSV",
+                   test::EveryPrefecture(test::KenAllLine("1000001", "東京都", "千代田区", "x")));
+  const EditionDate today = LocalDate(std::time(nullptr));
+  EXPECT_EQ(InstalledEdition(Data + "/KEN_ALL.CSV"), today);
+  EXPECT_EQ(Store.Current(PostalKind::KenAll)->Date, today);
+  EXPECT_TRUE(Store.Current(PostalKind::KenAll)->Source.empty());
+}
+
 TEST_F(PostalDataStoreTest, NothingToRollBackToIsSaidAndChangesNothing) {
   EXPECT_THROW(Store.Rollback(PostalKind::KenAll), PostalDataError);
   Store.Install(Edition("千代田", 1));
