@@ -103,6 +103,20 @@ int main(int argc, char** argv) {
   window.KenAllPath = installed;
   window.WorkDir = root + "/work";
   window.SetupRoot = root;
+  Print("window engine from the prepared form (work folder)",
+        Best(5,
+             [&] {
+               CheckProgram engine(root, {&quiet, {}, {}}, window);
+             }),
+        "");
+  window.UsePrepared = false;
+  Print("window engine parsing KEN_ALL.CSV (work folder)",
+        Best(5,
+             [&] {
+               CheckProgram engine(root, {&quiet, {}, {}}, window);
+             }),
+        "");
+  window.UsePrepared = true;
   CheckProgram engine(root, {&quiet, {}, {}}, window);
   std::string failure;
   Print("window engine ready after an update (RebuildDatabase)",

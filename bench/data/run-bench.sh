@@ -18,7 +18,8 @@ older="$(dirname "$zip")/ken_all-2025-03-24.zip"
 first="$(git -C "$root" log --diff-filter=A --format=%H -- src/postal/PreparedDatabase.cpp | tail -1)"
 base="$(git -C "$root" rev-parse "${1:-$first^}")"
 
-cmake --build "$build" --target sorano-check sorano-data sorano-make-book sorano-data-bench sorano >/dev/null
+cmake --build "$build" --target sorano-check sorano-data sorano-make-book sorano-data-bench sorano \
+  sorano_help >/dev/null
 basedir="$build/bench-base-${base:0:12}"
 if [ ! -x "$basedir/build/sorano/sorano-check" ]; then
   echo "Building the base $base into $basedir (once)..."
@@ -26,7 +27,7 @@ if [ ! -x "$basedir/build/sorano/sorano-check" ]; then
   git -C "$root" archive "$base" | tar -x -C "$basedir/src"
   cmake -S "$basedir/src" -B "$basedir/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DSORANO_BUILD_TESTS=OFF -DSORANO_KEN_ALL_ZIP="$zip" >/dev/null
-  cmake --build "$basedir/build" --target sorano-check sorano >/dev/null
+  cmake --build "$basedir/build" --target sorano-check sorano sorano_help >/dev/null
 fi
 
 work="$(mktemp -d)"
@@ -68,12 +69,16 @@ for _ in 1 2 3 4 5; do
   start=$(date +%s%N)
   "$app" >/dev/null 2>&1 &
   pid=$!
-  until xdotool search --onlyvisible --name "^Sorano\$" >/dev/null 2>&1; do
-    kill -0 "$pid" 2>/dev/null || break
+  # Ten seconds at most: a message box instead of the window (another instance, a failure)
+  # counts as no start.
+  t=999999
+  while kill -0 "$pid" 2>/dev/null && [ $(( $(date +%s%N) - start )) -lt 10000000000 ]; do
+    if xdotool search --onlyvisible --name "^Sorano\$" >/dev/null 2>&1; then
+      t=$(( ($(date +%s%N) - start) / 100000 ))
+      break
+    fi
     sleep 0.002
   done
-  end=$(date +%s%N)
-  kill -0 "$pid" 2>/dev/null && t=$(( (end - start) / 100000 )) || t=999999
   kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true
   rm -rf "$(dirname "$app")/work"
   [ "$t" -lt "$best" ] && best=$t
@@ -90,7 +95,9 @@ if command -v xvfb-run >/dev/null && command -v xdotool >/dev/null; then
     app="$build/sorano/sorano"; [ "$which" = base ] && app="$basedir/build/sorano/sorano"
     best=$("${private_tmp[@]}" bash -c '
       [ -n "$2" ] && mount -t tmpfs none /tmp
-      TMPDIR=/tmp XDG_RUNTIME_DIR= xvfb-run -a -s "-screen 0 1280x800x24" bash -c "$1" _ "$3"
+      # A display number of its own: the X sockets are seen by every session of the machine.
+      TMPDIR=/tmp XDG_RUNTIME_DIR= xvfb-run -a -n $((200 + RANDOM % 700)) \
+        -s "-screen 0 1280x800x24" bash -c "$1" _ "$3"
     ' _ "$visible" "${private_tmp[*]}" "$app")
     awk -v w="$which" -v t="$best" 'BEGIN { printf "%-22s %10.1f\n", w, t / 10 }'
   done

@@ -99,6 +99,26 @@ TEST_F(PostalDataStoreTest, AFileCopiedOverByHandIsNotTakenForTheRecordedEdition
   EXPECT_TRUE(Store.Current(PostalKind::KenAll)->Source.empty());
 }
 
+TEST_F(PostalDataStoreTest, TheBusinessOfficesFileIsAKindOfItsOwn) {
+  Store.Install(Edition("千代田", 1));
+  std::string offices;
+  for (const std::string& prefecture : test::PrefectureNamesUtf8()) {
+    offices += test::JigyosyoLine("0608621", prefecture, "株式会社　見本");
+  }
+  test::WriteBytes(Dir / "JIGYOSYO.CSV", offices);
+  ValidationRules rules;
+  rules.MinimumRecords = 1;
+  const PostalSource source = ReadPostalSource(Dir / "JIGYOSYO.CSV", rules);
+  EXPECT_EQ(source.Kind, PostalKind::Jigyosyo);
+  Store.Install(source);
+  EXPECT_EQ(test::ReadBytes(Data + "/JIGYOSYO.CSV"), offices);
+  EXPECT_EQ(Store.Current(PostalKind::Jigyosyo)->Records, 47);
+  EXPECT_FALSE(Store.Previous(PostalKind::Jigyosyo));
+  // The postal data itself is untouched.
+  EXPECT_EQ(Lookup(), "東京都千代田区千代田");
+  EXPECT_FALSE(Store.Previous(PostalKind::KenAll));
+}
+
 TEST_F(PostalDataStoreTest, NothingToRollBackToIsSaidAndChangesNothing) {
   EXPECT_THROW(Store.Rollback(PostalKind::KenAll), PostalDataError);
   Store.Install(Edition("千代田", 1));

@@ -286,6 +286,33 @@ class StartupTest : public QObject {
     QVERIFY(!PathExists(f.AppDir + "/work"));
   }
 
+  void anInstallationsStartMakesTheUsersFoldersFinishesACutOffUpdateAndOpensTheFileGiven() {
+    test::UiFixture f;
+    test::TempDir user;
+    Startup startup(f);
+    InstallationLayout& layout = startup.Environment.Layout;
+    layout.AppDir = f.AppDir;
+    layout.DataDir = user / "share/sorano/data";
+    layout.SetupRoot = user / "share/sorano";
+    layout.WorkDir = user / "state/sorano/work";
+    layout.Installed = true;
+    std::filesystem::create_directories(layout.DataDir);
+    // An update killed while its new file was being written: undone at start.
+    test::WriteBytes(layout.DataDir + "/.KEN_ALL.CSV.new", "half");
+    const std::string book = user / "book.csv";
+    test::WriteBytes(book, "a,100-0001\r\n");
+    startup.Environment.OpenFile = book;
+    QString path;
+    QCOMPARE(startup.Run([&](TMainForm& main) {
+      path = main.Edit1->text();
+      main.Exit1->trigger();
+    }),
+             0);
+    QCOMPARE(path, QString::fromStdString(book));
+    QVERIFY(!PathExists(layout.DataDir + "/.KEN_ALL.CSV.new"));
+    QVERIFY(IsDirectory(user / "state/sorano"));
+  }
+
   void failedPostalBuildEndsTheProgramBeforeTheLoop() {
     test::UiFixture f;
     Startup startup(f);
