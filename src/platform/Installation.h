@@ -11,6 +11,7 @@
 
 namespace sorano {
 
+// The folders of one installation (or build folder) and of its user.
 struct InstallationLayout {
   // The folder holding help/, sub_program/ and the shipped data/.
   std::string AppDir;

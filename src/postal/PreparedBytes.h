@@ -14,7 +14,9 @@ namespace sorano {
 // Appends numbers (little-endian) and length-prefixed texts to a byte string.
 class ByteWriter {
  public:
+  // Appends to `out`, which must outlive the writer.
   explicit ByteWriter(std::string& out) : Out_(out) {}
+  // A number in 4 or 8 bytes, least significant first.
   void U32(std::uint32_t v) { Number(v, 4); }
   void U64(std::uint64_t v) { Number(v, 8); }
   // A 32-bit length, then the bytes.
@@ -38,9 +40,12 @@ class ByteWriter {
 // Ok() false for good.
 class ByteReader {
  public:
+  // Reads `in` from its start; the bytes must outlive the reader and what it returns.
   explicit ByteReader(std::string_view in) : In_(in) {}
+  // The next number of 4 or 8 bytes; 0 past the end.
   std::uint32_t U32() { return static_cast<std::uint32_t>(Number(4)); }
   std::uint64_t U64() { return Number(8); }
+  // The next length-prefixed text; empty past the end.
   std::string_view Text() { return Take(U32()); }
   // The next `size` bytes (empty when fewer are left).
   std::string_view Take(std::uint64_t size) {
@@ -52,7 +57,9 @@ class ByteReader {
     At_ += static_cast<std::size_t>(size);
     return s;
   }
+  // False once anything was read past the end.
   bool Ok() const { return Ok_; }
+  // True when everything was read, and nothing past the end.
   bool AtEnd() const { return Ok_ && At_ == In_.size(); }
 
  private:

@@ -14,6 +14,7 @@
 
 namespace sorano {
 
+// The database as the prepared form holds it.
 struct PreparedDatabase {
   // One index entry: the smallest and largest code of a prefecture, and its name.
   struct Entry {

@@ -10,6 +10,7 @@
 
 namespace sorano {
 
+// A calendar date (Gregorian); zero fields for none.
 struct EditionDate {
   int Year = 0, Month = 0, Day = 0;
   auto operator<=>(const EditionDate&) const = default;

@@ -19,6 +19,7 @@ struct CodeChange {
   std::string OldAddress, NewAddress;
 };
 
+// All the codes that differ between two editions, with their counts by kind.
 struct EditionDiff {
   // In increasing order of code.
   std::vector<CodeChange> Changes;

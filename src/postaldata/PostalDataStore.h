@@ -24,11 +24,13 @@ enum class InstallStep {
   Committed,     // the new data file is in place; its edition and prepared form not yet
 };
 
+// The installed postal data of one data folder; see the top of this file.
 class PostalDataStore {
  public:
   // A store for the data folder `dataDir` (which need not exist yet).
   explicit PostalDataStore(std::string dataDir);
 
+  // The data folder the store looks after.
   const std::string& DataDir() const { return DataDir_; }
   // The installed file of `kind`: DataDir + "/KEN_ALL.CSV" or "/JIGYOSYO.CSV".
   std::string CsvPath(PostalKind kind) const;

@@ -10,6 +10,7 @@
 
 namespace sorano {
 
+// A postal file read, checked and made ready to install.
 struct PostalSource {
   PostalKind Kind = PostalKind::KenAll;
   // The text to install (code page 932, every line ending in CR LF).

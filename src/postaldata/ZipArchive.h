@@ -10,11 +10,14 @@
 
 namespace sorano {
 
+// One entry of the archive's central directory.
 struct ZipEntry {
   // The name as stored (any folders in front included).
   std::string Name;
   // 0 stored, 8 deflated; others cannot be read.
   std::uint16_t Method = 0;
+  // The general-purpose flags (bit 0: encrypted), the CRC-32 and the sizes as stored, and where
+  // the entry's local header lies in the archive.
   std::uint16_t Flags = 0;
   std::uint32_t Crc = 0;
   std::uint64_t CompressedSize = 0;
@@ -29,6 +32,7 @@ struct ZipEntry {
   bool Special = false;
 };
 
+// A zip archive in memory: its directory, and each entry's content on demand.
 class ZipArchive {
  public:
   // Reads the central directory of the archive in `bytes`, which must outlive the object.
