@@ -7,9 +7,9 @@
 namespace sorano {
 
 UpdatePreview PreviewUpdate(const std::string& file, const std::string& readFrom,
-                            const std::string& installDir) {
+                            const std::string& installDir, const ValidationRules& rules) {
   UpdatePreview preview;
-  preview.Source = ReadPostalSource(file);
+  preview.Source = ReadPostalSource(file, rules);
   PostalDataStore store(installDir);
   preview.Installed = store.Current(preview.Source.Kind);
   const std::string current = readFrom + "/" + InstalledName(PostalKind::KenAll);

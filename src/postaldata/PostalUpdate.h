@@ -27,12 +27,12 @@ struct UpdatePreview {
   EditionDiff Changes;
 };
 
-// Reads and checks `file` whole (as ReadPostalSource) and compares it with the KEN_ALL.CSV in
-// `readFrom` (the folder the program reads now, which may be the shipped one); `installDir` is
-// where it would go. Throws PostalDataError saying which line is wrong and why, or
-// FileOpenError; nothing is changed.
+// Reads and checks `file` whole (as ReadPostalSource, by `rules`: the window keeps the
+// defaults) and compares it with the KEN_ALL.CSV in `readFrom` (the folder the program reads
+// now, which may be the shipped one); `installDir` is where it would go. Throws PostalDataError
+// saying which line is wrong and why, or FileOpenError; nothing is changed.
 UpdatePreview PreviewUpdate(const std::string& file, const std::string& readFrom,
-                            const std::string& installDir);
+                            const std::string& installDir, const ValidationRules& rules = {});
 
 // Installs the previewed file into `installDir` (PostalDataStore::Install). Throws as that does;
 // the installed data are then as they were.
