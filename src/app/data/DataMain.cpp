@@ -41,7 +41,7 @@ std::string Usage() {
 郵便番号データ（KEN_ALL.CSV）の版の確認、更新、版の違いの表示、前の版への切り戻しを行います。
 
   info                  インストールされている版、その古さ、前の版を表示する
-  install FILE          Japan Post の ken_all.zip、KEN_ALL.CSV、utf_ken_all.zip、utf_ken_all.csv、
+  install FILE          日本郵便の ken_all.zip、KEN_ALL.CSV、utf_ken_all.zip、utf_ken_all.csv、
                         jigyosyo.zip、JIGYOSYO.CSV をファイル全体について検査し、今の版との違いを
                         表示してからインストールする（今の版は前の版として残る）
       --check           検査と違いの表示だけを行い、インストールしない
