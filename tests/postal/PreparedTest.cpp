@@ -196,5 +196,30 @@ TEST_F(PreparedTest, ARunningEngineIsRebuiltFromNewDataOrKeepsItsOwn) {
   }
 }
 
+TEST_F(PreparedTest, AWorkFolderThatCannotBeWrittenLeavesTheRebuiltEngineInMemory) {
+  CheckProgramOptions options;
+  options.KenAllPath = Csv;
+  options.WorkDir = Dir / "parent/work";
+  options.FixedMatchMode = MatchMode::MatchAll;
+  std::filesystem::create_directories(Dir / "parent");
+  CheckProgram engine(Dir.Path(), {&Messages, {}, {}}, options);
+  ASSERT_FALSE(engine.BuildFailed());
+  std::vector<std::string> next = Lines();
+  next[0] = KenAllLine("1000001", "東京都", "千代田区", "千代田一丁目");
+  Write(next);
+  // The work folder's parent is now a file: the folder cannot be made again.
+  std::filesystem::remove_all(Dir / "parent");
+  test::WriteBytes(Dir / "parent", "a file");
+  std::string failure;
+  EXPECT_TRUE(engine.RebuildDatabase(failure));
+  EXPECT_NE(test::Show(failure).find("parent/work"), std::string::npos) << test::Show(failure);
+  EXPECT_FALSE(engine.BuildFailed());
+  EXPECT_EQ(test::Show(engine.ConvertPostalCode("1000001", nullptr)), "東京都千代田区千代田一丁目");
+  EXPECT_EQ(test::Show(engine.DiagnoseAddress(
+                {"1000001", test::Sj("東京都千代田区千代田一丁目"), "", "", ""}, nullptr)),
+            "東京都千代田区千代田一丁目,ＯＫ！");
+  EXPECT_TRUE(Messages.Boxes.empty());
+}
+
 }  // namespace
 }  // namespace sorano
