@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, only those that are missing.
 set -euo pipefail
-packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev unzip
+packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev unzip zlib1g-dev
           qt6-base-dev qt6-translations-l10n fonts-ipafont-gothic poppler-utils)
 missing=()
 for p in "${packages[@]}"; do

@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <QApplication>
 #include <QLibraryInfo>
+#include <QLineEdit>
 #include <QLocale>
 #include <QTranslator>
 #include <cstdio>
@@ -10,6 +11,8 @@
 #include <filesystem>
 
 #include "platform/FileSystem.h"
+#include "platform/Installation.h"
+#include "postaldata/PostalDataStore.h"
 #include "startup/HandOver.h"
 #include "stringlist/Cp932.h"
 #include "stringlist/Errors.h"
@@ -61,6 +64,18 @@ void DisplayFailureHandler(QtMsgType type, const QMessageLogContext& context, co
     ::_exit(1);
   }
   if (PreviousHandler != nullptr) PreviousHandler(type, context, text);
+}
+
+// No start meets half an update; an installation's own folders exist before anything is
+// written there (the setting's folder is never made by the setting itself).
+void PrepareUserFolders(const InstallationLayout& layout) {
+  if (layout.AppDir.empty()) return;
+  if (layout.Installed) {
+    MakeFolders(layout.DataDir);
+    const std::size_t slash = layout.WorkDir.rfind('/');
+    if (slash != std::string::npos) MakeFolders(layout.WorkDir.substr(0, slash));
+  }
+  if (IsDirectory(layout.DataDir)) PostalDataStore(layout.DataDir).Recover();
 }
 
 }  // namespace
@@ -147,6 +162,7 @@ int RunApplication(const AppEnvironment& environment) {
 
   std::error_code ignored;
   std::filesystem::current_path(environment.AppDir, ignored);
+  PrepareUserFolders(environment.Layout);
 
   HandOverHost host;
   host.Launcher = environment.Launcher;
@@ -160,7 +176,8 @@ int RunApplication(const AppEnvironment& environment) {
   TerminateRequest terminate;
   const WindowServices services{environment.AppDir,        environment.Messages,
                                 environment.Launcher,      environment.HandOverDir,
-                                environment.HandOverPause, &terminate};
+                                environment.HandOverPause, &terminate,
+                                environment.Layout};
   try {
     QCoreApplication::setApplicationName(
         QString::fromLatin1(ApplicationTitle.data(), ApplicationTitle.size()));
@@ -168,6 +185,9 @@ int RunApplication(const AppEnvironment& environment) {
     QGuiApplication::setQuitOnLastWindowClosed(false);
     ApplicationWindows windows(services);
     if (!terminate.Requested()) {
+      if (!environment.OpenFile.empty()) {
+        windows.MainForm().SetPathText(QString::fromStdString(environment.OpenFile));
+      }
       windows.MainForm().show();
       terminate.SetLoopRunning(true);
       QCoreApplication::exec();
@@ -205,11 +225,18 @@ int RunDesktopProgram(int argc, char** argv) {
   FileInstanceLock lock(FileInstanceLock::DefaultPath("Sorano"));
   PosixDesktopLauncher launcher;
   AppEnvironment environment;
-  environment.AppDir = ExecutableDir();
+  environment.Layout = FindInstallation(ExecutableDir());
+  environment.AppDir = environment.Layout.AppDir;
   environment.Messages = &messages;
   environment.Lock = &lock;
   environment.Launcher = &launcher;
   environment.HandOverDir = DefaultHandOverDir();
+  // Qt has taken its own options out of the arguments by now.
+  const QStringList args = QCoreApplication::arguments();
+  if (args.size() >= 2 && !args[1].startsWith('-')) {
+    std::error_code ec;
+    environment.OpenFile = std::filesystem::absolute(args[1].toStdString(), ec).string();
+  }
   return RunApplication(environment);
 }
 

@@ -13,6 +13,7 @@
 #include "ui/QtText.h"
 #include "ui/Unit1.h"
 #include "ui/Unit3.h"
+#include "ui/WindowEngine.h"
 #include "ui/WindowStyle.h"
 
 namespace sorano {
@@ -39,8 +40,10 @@ TProgressForm::TProgressForm(QWidget* owner, const WindowServices& services)
 
   TerminateRequest* terminate = services.Terminate;
   CheckProgram_ = std::make_unique<CheckProgram>(
-      services.AppDir, CheckProgramHost{services.Messages, [this] { PumpEvents(); },
-                                        [terminate] { terminate->Request(); }});
+      services.AppDir,
+      CheckProgramHost{services.Messages, [this] { PumpEvents(); },
+                       [terminate] { terminate->Request(); }},
+      WindowEngineOptions(services));
 }
 
 TProgressForm::~TProgressForm() = default;

@@ -18,12 +18,14 @@
 #include <filesystem>
 
 #include "explain/ExplainColumns.h"
+#include "platform/FileSystem.h"
 #include "platform/UserFolders.h"
 #include "run/Export.h"
 #include "run/ExportFile.h"
 #include "stringlist/Cp932.h"
 #include "stringlist/Errors.h"
 #include "ui/QtText.h"
+#include "ui/WindowEngine.h"
 #include "ui/WindowStyle.h"
 
 namespace sorano {
@@ -150,7 +152,7 @@ TResultForm::~TResultForm() = default;
 
 void TResultForm::FillFromRun(ResultList results) {
   ResultListCopy = std::move(results);
-  RunMode_ = ExplainedMatchMode(std::nullopt, Services_.AppDir);
+  RunMode_ = ExplainedMatchMode(std::nullopt, WindowLayout(Services_).SetupRoot);
   ExplainedRow_ = -1;
   Model->Fill(ResultListCopy);
   ShowRowExplanation();
@@ -162,7 +164,12 @@ void TResultForm::SetExplainSource(const CheckProgram* engine) {
   ExplainFailed_ = false;
   ExplainedRow_ = -1;
   if (engine == nullptr) return;
-  ExplainSetup_ = std::make_unique<ExplainSetup>(true, Services_.AppDir + "/data");
+  // The offices' file may have been updated on its own, or only the postal codes may have been.
+  const InstallationLayout layout = WindowLayout(Services_);
+  const std::string offices = PathExists(layout.DataDir + "/JIGYOSYO.CSV")
+                                  ? layout.DataDir
+                                  : WindowPostalDataDir(Services_);
+  ExplainSetup_ = std::make_unique<ExplainSetup>(true, offices);
   ExplainSetup_->StartIndex(*engine);
 }
 

@@ -1,9 +1,6 @@
 // sorano-check run as users run it, on small books against the bundled sample KEN_ALL.CSV.
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <cstring>
 #include <filesystem>
@@ -14,9 +11,8 @@
 #include <algorithm>
 
 #include "settings/MatchMode.h"
+#include "support/ProgramRun.h"
 #include "support/TestSupport.h"
-
-extern char** environ;
 
 namespace sorano {
 namespace {
@@ -27,36 +23,12 @@ using test::Sj;
 using test::TempDir;
 using test::WriteBytes;
 
-struct Outcome {
-  int Exit = -1;
-  std::string Out;  // bytes
-  std::string Err;  // UTF-8
-};
+using test::Outcome;
 
-// Runs `program` with `args`, standard output and error caught in files of `dir`.
+// Runs sorano-check (or `program`) with `args`.
 Outcome Launch(const TempDir& dir, const std::vector<std::string>& args,
                const std::string& program = SORANO_CHECK_PROGRAM) {
-  const std::string out = dir / "stdout", err = dir / "stderr";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::vector<std::string> all = {program};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  Outcome outcome;
-  pid_t pid;
-  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    outcome.Exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  outcome.Out = ReadBytes(out);
-  outcome.Err = ReadBytes(err);
-  return outcome;
+  return test::RunProgram(dir, args, program);
 }
 
 // A book with a column-name line and one record of each verdict; its fields hold a space, a

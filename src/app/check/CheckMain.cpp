@@ -20,8 +20,10 @@
 #include "app/check/ProgressBar.h"
 #include "app/check/ResultOutput.h"
 #include "platform/FileSystem.h"
+#include "platform/Installation.h"
 #include "postal/CheckProgram.h"
 #include "postal/PostalTexts.h"
+#include "postaldata/Edition.h"
 #include "run/CheckRun.h"
 #include "run/Export.h"
 #include "stringlist/CommaText.h"
@@ -152,6 +154,16 @@ struct VerdictCounts {
   }
 };
 
+// The postal data's edition, as the About box shows it.
+void PrintEdition(const std::string& dataDir) {
+  if (const auto edition = InstalledEdition(dataDir + "/KEN_ALL.CSV")) {
+    std::printf("郵便番号データ %s（%s更新版）\n", edition->Iso().c_str(),
+                ToUtf8(EraDateText(*edition)).c_str());
+  } else {
+    std::printf("郵便番号データ なし（%s/KEN_ALL.CSV）\n", dataDir.c_str());
+  }
+}
+
 int Check(int argc, char** argv, Stage& stage) {
   const auto started = std::chrono::steady_clock::now();
   CheckOptions options;
@@ -163,8 +175,10 @@ int Check(int argc, char** argv, Stage& stage) {
     std::fputs(CheckUsage().c_str(), stdout);
     return ExitDone;
   }
+  const InstallationLayout layout = FindInstallation(ExecutableDir());
   if (options.Version) {
     std::printf("sorano-check %s\n", SORANO_VERSION);
+    PrintEdition(options.DataDir.empty() ? PostalDataFolder(layout) : options.DataDir);
     return ExitDone;
   }
   if (!options.OutputPath.empty() && OutputExists(options.OutputPath)) {
@@ -182,7 +196,9 @@ int Check(int argc, char** argv, Stage& stage) {
   // The database lives in this process only: no work folder, nothing to remove at exit.
   engineOptions.InMemory = true;
   engineOptions.FixedMatchMode = options.Match;
-  if (!options.DataDir.empty()) engineOptions.KenAllPath = options.DataDir + "/KEN_ALL.CSV";
+  engineOptions.KenAllPath =
+      (options.DataDir.empty() ? PostalDataFolder(layout) : options.DataDir) + "/KEN_ALL.CSV";
+  engineOptions.SetupRoot = layout.SetupRoot;
   // The database is built while the book is read; its report waits until the book is known to
   // be readable, whose failure is told first.
   std::unique_ptr<CheckProgram> engine;
@@ -199,8 +215,8 @@ int Check(int argc, char** argv, Stage& stage) {
     // is kept for this thread, since one leaving a thread would end the process.
     std::jthread build([&] {
       try {
-        engine = std::make_unique<CheckProgram>(ExecutableDir(),
-                                                CheckProgramHost{&messages, {}, {}}, engineOptions);
+        engine = std::make_unique<CheckProgram>(layout.AppDir, CheckProgramHost{&messages, {}, {}},
+                                                engineOptions);
         if (!engine->BuildFailed()) explain.StartIndex(*engine);
       } catch (...) {
         buildError = std::current_exception();
