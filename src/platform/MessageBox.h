@@ -32,6 +32,12 @@ class MessageBoxService {
   // Shows a modal box and returns the button pressed. `text` and `caption` are code page 932.
   virtual MessageAnswer Show(const std::string& text, const std::string& caption, unsigned style,
                              WindowHandle owner) = 0;
+  // Shows an OK box that does not wait: the program goes on while it is open. This default
+  // shows it as Show does, for services that cannot do otherwise.
+  virtual void ShowNotice(const std::string& text, const std::string& caption, unsigned style,
+                          WindowHandle owner) {
+    Show(text, caption, style, owner);
+  }
 };
 
 // How an exception report's text ends.

@@ -15,7 +15,8 @@ namespace sorano {
 TAboutBox::TAboutBox(QWidget* owner, const WindowServices& services,
                      const std::function<void()>& requestMainClose)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      Services_(services) {
   setObjectName("AboutBox");
   setWindowTitle(QStringLiteral("バージョン情報"));
   setFont(JapaneseFont(12));
@@ -52,10 +53,7 @@ TAboutBox::TAboutBox(QWidget* owner, const WindowServices& services,
   try {
     AboutLines_.LoadFromFile(services.AppDir + "/help/about.dat");
     Version->setText(Qs(AboutLines_.Strings(0)));
-    // The edition is that of the postal data installed, which an update changes.
-    const auto edition = InstalledEdition(WindowPostalDataDir(services) + "/KEN_ALL.CSV");
-    DataBase->setText(edition ? Qs(DatabaseLine(*edition))
-                              : QStringLiteral("データベース：郵便番号データがありません"));
+    ShowEdition();
   } catch (const Error& e) {
     ShowExceptionReport(*services.Messages, e.Message(), e.KindName(), nullptr,
                         ReportEnding::Terminate, MessageStyle::Topmost);
@@ -66,5 +64,12 @@ TAboutBox::TAboutBox(QWidget* owner, const WindowServices& services,
 TAboutBox::~TAboutBox() = default;
 
 void TAboutBox::OKButtonClick() { accept(); }
+
+void TAboutBox::ShowEdition() {
+  // The edition is that of the postal data installed, which an update changes.
+  const auto edition = InstalledEdition(WindowPostalDataDir(Services_) + "/KEN_ALL.CSV");
+  DataBase->setText(edition ? Qs(DatabaseLine(*edition))
+                            : QStringLiteral("データベース：郵便番号データがありません"));
+}
 
 }  // namespace sorano

@@ -41,8 +41,11 @@ class TAboutBox : public QDialog {
  public slots:
   // Closes the box.
   void OKButtonClick();
+  // Shows the edition of the postal data installed now in DataBase.
+  void ShowEdition();
 
  private:
+  const WindowServices& Services_;
   StringList AboutLines_;
 };
 

@@ -5,6 +5,7 @@
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QLocale>
+#include <QTimer>
 #include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/Installation.h"
+#include "postaldata/Edition.h"
 #include "postaldata/PostalDataStore.h"
 #include "startup/HandOver.h"
 #include "stringlist/Cp932.h"
@@ -174,10 +176,14 @@ int RunApplication(const AppEnvironment& environment) {
   }
 
   TerminateRequest terminate;
-  const WindowServices services{environment.AppDir,        environment.Messages,
-                                environment.Launcher,      environment.HandOverDir,
-                                environment.HandOverPause, &terminate,
-                                environment.Layout};
+  WindowServices services;
+  services.AppDir = environment.AppDir;
+  services.Messages = environment.Messages;
+  services.Launcher = environment.Launcher;
+  services.HandOverDir = environment.HandOverDir;
+  services.HandOverPause = environment.HandOverPause;
+  services.Terminate = &terminate;
+  services.Layout = environment.Layout;
   try {
     QCoreApplication::setApplicationName(
         QString::fromLatin1(ApplicationTitle.data(), ApplicationTitle.size()));
@@ -189,6 +195,10 @@ int RunApplication(const AppEnvironment& environment) {
         windows.MainForm().SetPathText(QString::fromStdString(environment.OpenFile));
       }
       windows.MainForm().show();
+      // Once the main window is up, and without holding anything up.
+      QTimer::singleShot(0, &windows.MainForm(), [&windows] {
+        windows.MainForm().SuggestPostalUpdate(LocalDate(std::time(nullptr)));
+      });
       terminate.SetLoopRunning(true);
       QCoreApplication::exec();
       terminate.SetLoopRunning(false);

@@ -10,8 +10,11 @@
 
 namespace sorano {
 
-MessageAnswer QtMessageBox::Show(const std::string& text, const std::string& caption,
-                                 unsigned style, WindowHandle owner) {
+namespace {
+
+// A box with the text, caption, icon and buttons `style` asks for, owned by `owner`.
+void Prepare(QMessageBox& box, const std::string& text, const std::string& caption,
+             unsigned style) {
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   if (style & MessageStyle::IconError) {
     icon = QMessageBox::Critical;
@@ -20,23 +23,24 @@ MessageAnswer QtMessageBox::Show(const std::string& text, const std::string& cap
   } else if (style & MessageStyle::IconInformation) {
     icon = QMessageBox::Information;
   }
-  QMessageBox box(icon, Qs(caption), Qs(text), QMessageBox::NoButton, OwnerWidget(owner));
-  box.setObjectName("MessageBox");
+  box.setIcon(icon);
+  box.setWindowTitle(Qs(caption));
+  box.setText(Qs(text));
   box.setTextFormat(Qt::PlainText);
-  // Qt wraps text wider than about 500 pixels; the program's sentences are kept whole up to
-  // two thirds of the screen, as the system's own message boxes show them.
+  // Qt wraps text wider than about 500 pixels; the program's sentences are kept whole up to the
+  // width Qt lets a message box have (the screen less 480 pixels) less its icon and margins.
   if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
     int widest = 0;
     for (const QString& line : box.text().split(QLatin1Char('\n'))) {
       widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
     }
     const QScreen* screen = box.screen();
-    const int limit = screen != nullptr ? screen->availableGeometry().width() * 2 / 3 : 640;
+    const int limit =
+        screen != nullptr ? std::min(screen->availableGeometry().width() - 600, 880) : 640;
     label->setMinimumWidth(std::min(widest + 4, limit));
   }
   if (style & MessageStyle::Topmost) box.setWindowFlag(Qt::WindowStaysOnTopHint);
-  const bool yesNo = (style & MessageStyle::YesNo) != 0;
-  if (yesNo) {
+  if (style & MessageStyle::YesNo) {
     box.addButton(QMessageBox::Yes)->setText(QStringLiteral("はい(&Y)"));
     box.addButton(QMessageBox::No)->setText(QStringLiteral("いいえ(&N)"));
     box.setDefaultButton(QMessageBox::Yes);
@@ -44,9 +48,28 @@ MessageAnswer QtMessageBox::Show(const std::string& text, const std::string& cap
   } else {
     box.addButton(QMessageBox::Ok);
   }
+}
+
+}  // namespace
+
+MessageAnswer QtMessageBox::Show(const std::string& text, const std::string& caption,
+                                 unsigned style, WindowHandle owner) {
+  QMessageBox box(OwnerWidget(owner));
+  box.setObjectName("MessageBox");
+  Prepare(box, text, caption, style);
   const int answer = box.exec();
-  if (!yesNo) return MessageAnswer::Ok;
+  if (!(style & MessageStyle::YesNo)) return MessageAnswer::Ok;
   return answer == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
+}
+
+void QtMessageBox::ShowNotice(const std::string& text, const std::string& caption, unsigned style,
+                              WindowHandle owner) {
+  auto* box = new QMessageBox(OwnerWidget(owner));
+  box->setObjectName("Notice");
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setWindowModality(Qt::NonModal);
+  Prepare(*box, text, caption, style & ~MessageStyle::YesNo);
+  box->show();
 }
 
 }  // namespace sorano

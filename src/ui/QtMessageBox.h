@@ -13,6 +13,10 @@ class QtMessageBox final : public MessageBoxService {
   // MessageStyle::Topmost. Returns the button pressed; closing the box counts as No or OK.
   MessageAnswer Show(const std::string& text, const std::string& caption, unsigned style,
                      WindowHandle owner) override;
+  // Shows the same box with an OK button (objectName "Notice") without waiting for it; it goes
+  // when it is closed.
+  void ShowNotice(const std::string& text, const std::string& caption, unsigned style,
+                  WindowHandle owner) override;
 };
 
 }  // namespace sorano

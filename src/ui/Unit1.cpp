@@ -133,6 +133,9 @@ void TMainForm::CreateActions() {
   Option = action(QStringLiteral("オプション(&O)..."), "Option");
   Manual1 = action(QStringLiteral("アプリケーション マニュアル(&M)"), "Manual1");
   LatestEdition1 = action(QStringLiteral("最新版の確認と更新(&L)..."), "LatestEdition1");
+  PostalUpdate1 = action(QStringLiteral("郵便番号データの更新(&U)..."), "PostalUpdate1");
+  PostalRollback1 =
+      action(QStringLiteral("郵便番号データを前の版に戻す(&B)..."), "PostalRollback1");
   About1 = action(QStringLiteral("本アプリケーションについて(&A)..."), "About1");
 
   connect(New1, &QAction::triggered, this, &TMainForm::New1Click);
@@ -143,6 +146,8 @@ void TMainForm::CreateActions() {
   connect(Manual1, &QAction::triggered, this, &TMainForm::Manual1Click);
   connect(LatestEdition1, &QAction::triggered, this, &TMainForm::LatestEdition1Click);
   connect(About1, &QAction::triggered, this, &TMainForm::About1Click);
+  connect(PostalUpdate1, &QAction::triggered, this, &TMainForm::PostalUpdate1Click);
+  connect(PostalRollback1, &QAction::triggered, this, &TMainForm::PostalRollback1Click);
 
   File1 = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
   File1->setObjectName("File1");
@@ -160,6 +165,8 @@ void TMainForm::CreateActions() {
   Help1->addAction(Manual1);
   Help1->addSeparator()->setObjectName("N3");
   Help1->addAction(LatestEdition1);
+  Help1->addAction(PostalUpdate1);
+  Help1->addAction(PostalRollback1);
   Help1->addSeparator()->setObjectName("N4");
   Help1->addAction(About1);
 }
@@ -240,6 +247,15 @@ void TMainForm::CreateImportControls(QWidget* client) {
     const int widths[] = {300, 90, 120, 140};
     for (int c = 0; c < 4; ++c) details->header()->resizeSection(c, widths[c]);
   }
+  OpenDialog2 = new QFileDialog(this);
+  OpenDialog2->setObjectName("OpenDialog2");
+  OpenDialog2->setOption(QFileDialog::DontUseNativeDialog);
+  OpenDialog2->setFileMode(QFileDialog::ExistingFile);
+  OpenDialog2->setFilter(OpenDialog2->filter() & ~QDir::CaseSensitive);
+  OpenDialog2->setLabelText(QFileDialog::Accept, QStringLiteral("選択(&S)"));
+  OpenDialog2->resize(760, 460);
+  UpdateRollbackState();
+
   connect(Button1, &QPushButton::clicked, this, &TMainForm::Button1Click);
   connect(Edit1, &QLineEdit::textChanged, this, &TMainForm::Edit1Change);
   Edit1->installEventFilter(this);

@@ -11,6 +11,7 @@
 
 #include "addressbook/AddressBook.h"
 #include "platform/Launcher.h"
+#include "postaldata/Edition.h"
 #include "ui/WindowServices.h"
 
 class QAction;
@@ -72,6 +73,8 @@ class TMainForm : public QMainWindow {
   QAction* Option = nullptr;
   QAction* Manual1 = nullptr;
   QAction* LatestEdition1 = nullptr;
+  QAction* PostalUpdate1 = nullptr;
+  QAction* PostalRollback1 = nullptr;
   QAction* About1 = nullptr;
   QToolBar* ToolBar1 = nullptr;
   QToolButton* ToolButton1 = nullptr;
@@ -87,6 +90,8 @@ class TMainForm : public QMainWindow {
   std::array<QCheckBox*, 8> CheckBoxes{};
   std::array<QComboBox*, 8> ComboBoxes{};
   QFileDialog* OpenDialog1 = nullptr;
+  // The file dialog of the postal data update.
+  QFileDialog* OpenDialog2 = nullptr;
   QTimer* Timer1 = nullptr;
 
   // The installation folder, the window's own copy.
@@ -118,6 +123,16 @@ class TMainForm : public QMainWindow {
   void LatestEdition1Click();
   // Shows the About box modally.
   void About1Click();
+  // Updates the postal data from a file the user chooses (ken_all.zip, KEN_ALL.CSV, the UTF-8
+  // form, jigyosyo.zip or JIGYOSYO.CSV): the whole file is checked, what it changes is shown,
+  // and on the user's word it is installed and the engine works from it at once. A refused file
+  // or a failed install is reported and leaves the installed data as they were.
+  void PostalUpdate1Click();
+  // Puts the postal data back to the edition before the last update, after asking.
+  void PostalRollback1Click();
+  // Says once, without blocking, that the postal data are more than 90 days older than `today`
+  // and points to the update command; says nothing otherwise.
+  void SuggestPostalUpdate(const EditionDate& today);
   // Empties the path, the mapping and every role control, and focuses the path field.
   void Reset1Execute();
   // Lets the user pick the address book; a chosen path becomes the text of Edit1.
@@ -168,6 +183,11 @@ class TMainForm : public QMainWindow {
   void CloseRole(int role, bool uncheck);
   // Follows a role's new item index: the next role of its chain becomes reachable or not.
   void FollowUp(int role, int index);
+  // The engine reads the installed postal data again; the explanations and the About box follow.
+  // Reports a failure and returns false.
+  bool TakeNewPostalData();
+  // Enables the rollback command when a previous edition is kept.
+  void UpdateRollbackState();
   // Shows the manual opener's failure once it has ended with a non-zero status.
   void WatchOpener(std::unique_ptr<ProgramRun> run);
 

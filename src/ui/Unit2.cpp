@@ -39,11 +39,11 @@ TProgressForm::TProgressForm(QWidget* owner, const WindowServices& services)
   CentreOnScreen(this);
 
   TerminateRequest* terminate = services.Terminate;
-  CheckProgram_ = std::make_unique<CheckProgram>(
-      services.AppDir,
-      CheckProgramHost{services.Messages, [this] { PumpEvents(); },
-                       [terminate] { terminate->Request(); }},
-      WindowEngineOptions(services));
+  CheckProgram_ =
+      std::make_unique<CheckProgram>(services.AppDir,
+                                     CheckProgramHost{services.Messages, [this] { PumpEvents(); },
+                                                      [terminate] { terminate->Request(); }},
+                                     WindowEngineOptions(services));
 }
 
 TProgressForm::~TProgressForm() = default;

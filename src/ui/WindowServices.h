@@ -8,6 +8,7 @@
 #include "platform/Installation.h"
 #include "platform/Launcher.h"
 #include "platform/MessageBox.h"
+#include "postaldata/PostalText.h"
 #include "ui/Terminate.h"
 
 namespace sorano {
@@ -28,6 +29,9 @@ struct WindowServices {
   // Where the postal data, the setting and the work folder are; an empty AppDir in it means the
   // build folder's layout around AppDir above (see WindowLayout).
   InstallationLayout Layout;
+  // What a file must hold to be taken by the postal data update: Japan Post's full files by
+  // default; tests take small ones.
+  ValidationRules PostalRules;
 };
 
 }  // namespace sorano

@@ -67,7 +67,8 @@ class MainFormTest : public QObject {
              QStringList({"続行(&C)...", "リセット(&R)", "-", "オプション(&O)..."}));
     QCOMPARE(main.Help1->title(), QStringLiteral("ヘルプ(&H)"));
     QCOMPARE(MenuTexts(main.Help1),
-             QStringList({"アプリケーション マニュアル(&M)", "-", "最新版の確認と更新(&L)...", "-",
+             QStringList({"アプリケーション マニュアル(&M)", "-", "最新版の確認と更新(&L)...",
+                          "郵便番号データの更新(&U)...", "郵便番号データを前の版に戻す(&B)...", "-",
                           "本アプリケーションについて(&A)..."}));
     QVERIFY(!main.Continue1->isEnabled());
     QVERIFY(!main.Reset1->isEnabled());

@@ -1,0 +1,196 @@
+// The postal data kept up to date from the main window: the suggestion when they are old, an
+// update shown before it is installed and taken by the engine at once, a refused file, and the
+// way back to the edition before.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+#include <filesystem>
+#include <map>
+
+#include <utime.h>
+
+#include "UiTestSupport.h"
+#include "postaldata/PostalDataStore.h"
+#include "stringlist/CommaText.h"
+#include "ui/About.h"
+#include "ui/Application.h"
+#include "ui/PostalUpdateForm.h"
+#include "ui/QtText.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+#include "ui/Unit3.h"
+
+using namespace sorano;
+
+namespace {
+
+// A record of the postal file (15 fields, code page 932).
+std::string KenAllLine(const std::string& code, const std::string& prefecture,
+                       const std::string& city, const std::string& town) {
+  return "13101,\"" + code.substr(0, 3) + "  \",\"" + code + "\",\"ｱ\",\"ｲ\",\"ｳ\",\"" +
+         prefecture + "\",\"" + city + "\",\"" + town + "\",0,0,0,0,0,0\r\n";
+}
+
+// Answers the modal dialogs as they come, each by its objectName, until all have been met.
+class DialogScript : public QObject {
+ public:
+  explicit DialogScript(std::map<QString, std::function<void(QDialog&)>> steps)
+      : Steps_(std::move(steps)) {
+    Timer_.setInterval(5);
+    connect(&Timer_, &QTimer::timeout, this, [this] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr || Steps_.count(dialog->objectName()) == 0) return;
+      auto step = std::move(Steps_[dialog->objectName()]);
+      Steps_.erase(dialog->objectName());
+      Met << dialog->objectName();
+      step(*dialog);
+    });
+    Timer_.start();
+  }
+  QStringList Met;
+
+ private:
+  std::map<QString, std::function<void(QDialog&)>> Steps_;
+  QTimer Timer_;
+};
+
+// Picks `path` in the file dialog.
+std::function<void(QDialog&)> Pick(const std::string& path) {
+  return [path](QDialog& d) {
+    static_cast<QFileDialog&>(d).selectFile(QString::fromStdString(path));
+    QMetaObject::invokeMethod(&d, "accept", Qt::QueuedConnection);
+  };
+}
+
+void AgeFile(const std::string& path, int days) {
+  const time_t when = std::time(nullptr) - static_cast<time_t>(days) * 86400;
+  utimbuf times{when, when};
+  ::utime(path.c_str(), &times);
+}
+
+}  // namespace
+
+class PostalUpdateTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void oldDataAreSuggestedForAnUpdateOnce_data() {
+    QTest::addColumn<int>("age");
+    QTest::addColumn<bool>("said");
+    QTest::newRow("91 days old: suggested") << 91 << true;
+    QTest::newRow("90 days old: not yet") << 90 << false;
+    QTest::newRow("made today") << 0 << false;
+  }
+
+  void oldDataAreSuggestedForAnUpdateOnce() {
+    QFETCH(int, age);
+    QFETCH(bool, said);
+    test::UiFixture f;
+    AgeFile(f.AppDir + "/data/KEN_ALL.CSV", age);
+    TMainForm main(f.Services);
+    main.SuggestPostalUpdate(LocalDate(std::time(nullptr)));
+    QCOMPARE(f.Texts().size(), said ? 1 : 0);
+    if (said) {
+      QVERIFY(f.Texts()[0].contains("90 日以上"));
+      QVERIFY(f.Texts()[0].contains("「ヘルプ」→「郵便番号データの更新」"));
+      QCOMPARE(f.Messages.Boxes[0].Caption, Sjis("情報"));
+      QCOMPARE(f.Messages.Boxes[0].Owner, Handle(&main));
+    }
+  }
+
+  void anUpdateIsShownInstalledAndTakenAtOnceThenUndone() {
+    test::UiFixture f;
+    f.Services.PostalRules.MinimumRecords = 1;
+    f.Services.PostalRules.AllPrefectures = false;
+    // The new edition: 1000001 moves to another town, 1500001 is retired, 1000002 is new.
+    std::string next;
+    for (const std::string& line : SplitLines(test::ReadBytes(f.AppDir + "/data/KEN_ALL.CSV"))) {
+      if (line.find("\"1500001\"") != std::string::npos) continue;
+      if (line.find("\"1000001\"") != std::string::npos) {
+        next += KenAllLine("1000001", test::Sj("東京都"), test::Sj("千代田区"), test::Sj("新町名"));
+        continue;
+      }
+      next += line + "\r\n";
+    }
+    next += KenAllLine("1000002", test::Sj("東京都"), test::Sj("千代田区"), test::Sj("皇居外苑"));
+    test::TempDir downloads;
+    const std::string file = downloads / "KEN_ALL.CSV";
+    test::WriteBytes(file, next);
+
+    ApplicationWindows windows(f.Services);
+    TMainForm& main = windows.MainForm();
+    CheckProgram& engine = windows.ProgressForm().Engine();
+    // A result whose first record has a code the update moves.
+    windows.ResultForm().FillFromRun(ResultList::FromText(
+        test::Sj(",,,,,,,,\r\n,,100-0001,東京都千代田区千代田,,,,東京都千代田区千代田,ＯＫ！\r\n"
+                 ",,1600022,東京都新宿区新宿,,,,東京都新宿区新宿,ＯＫ！\r\n")));
+    QVERIFY(!main.PostalRollback1->isEnabled());
+
+    QString counts, affected;
+    DialogScript script(
+        {{"OpenDialog2", Pick(file)}, {"PostalUpdateForm", [&](QDialog& d) {
+                                         auto& form = static_cast<TPostalUpdateForm&>(d);
+                                         counts = form.Label3->text();
+                                         affected = form.Label4->text();
+                                         QCOMPARE(form.ChangesGrid->model()->rowCount(), 3);
+                                         QCOMPARE(form.AffectedGrid->model()->rowCount(), 1);
+                                         form.UpdateButton->click();
+                                       }}});
+    main.PostalUpdate1->trigger();
+    QCOMPARE(script.Met, QStringList({"OpenDialog2", "PostalUpdateForm"}));
+    QCOMPARE(counts, QStringLiteral("郵便番号の追加 1 件、廃止 1 件、住所の変更 1 件"));
+    QVERIFY2(affected.contains("1 行"), qPrintable(affected));
+    QVERIFY2(f.Texts().back().endsWith("に更新しました！"), qPrintable(f.Texts().join("|")));
+    // The engine answers from the new edition at once, without a restart.
+    QCOMPARE(test::Show(engine.ConvertPostalCode("1000001", nullptr)),
+             std::string("東京都千代田区新町名"));
+    QCOMPARE(test::Show(engine.ConvertPostalCode("1500001", nullptr)), std::string());
+    QVERIFY(main.PostalRollback1->isEnabled());
+    // The open result stays as it was.
+    QCOMPARE(windows.ResultForm().Model->rowCount(), 2);
+
+    f.Messages.Answers.push_back(MessageAnswer::Yes);
+    main.PostalRollback1->trigger();
+    QVERIFY2(f.Texts().back().endsWith("に戻しました！"), qPrintable(f.Texts().back()));
+    QCOMPARE(test::Show(engine.ConvertPostalCode("1000001", nullptr)),
+             std::string("東京都千代田区千代田"));
+  }
+
+  void aRefusedFileChangesNothing_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a line of three fields") << QByteArray("1,2,3\r\n") << "1 行目";
+    QTest::newRow("an empty file") << QByteArray() << "";
+  }
+
+  void aRefusedFileChangesNothing() {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+    test::UiFixture f;
+    f.Services.PostalRules.MinimumRecords = 1;
+    f.Services.PostalRules.AllPrefectures = false;
+    test::TempDir downloads;
+    const std::string file = downloads / "KEN_ALL.CSV";
+    test::WriteBytes(file, content.toStdString());
+    const std::string before = test::ReadBytes(f.AppDir + "/data/KEN_ALL.CSV");
+    ApplicationWindows windows(f.Services);
+    DialogScript script({{"OpenDialog2", Pick(file)}});
+    windows.MainForm().PostalUpdate1->trigger();
+    QCOMPARE(f.Texts().size(), 1);
+    QVERIFY(f.Texts()[0].startsWith("このファイルでは郵便番号データを更新できません。"));
+    QVERIFY2(f.Texts()[0].contains(reason), qPrintable(f.Texts()[0]));
+    QCOMPARE(f.Messages.Boxes[0].Style, MessageStyle::IconError);
+    QCOMPARE(test::ReadBytes(f.AppDir + "/data/KEN_ALL.CSV"), before);
+    QCOMPARE(test::Show(windows.ProgressForm().Engine().ConvertPostalCode("1000001", nullptr)),
+             std::string("東京都千代田区千代田"));
+  }
+};
+
+QTEST_MAIN(PostalUpdateTest)
+#include "PostalUpdateTest.moc"
