@@ -80,7 +80,12 @@ std::size_t FirstDigit(std::string_view folded, std::size_t from = 0) {
 
 // A folded name that ends in a number and its unit, cut there: "緑町1丁目" -> "緑町", 1, 丁目.
 bool CutTrailingNumber(std::string_view folded, std::string& key, LeadingNumber& number) {
-  for (const std::string* unit : {&T().Chome, &T().Banchi, &T().Chiwari}) {
+  // Each unit is two characters and needs a digit before it: most names have none there.
+  if (folded.size() < 5 || folded[folded.size() - 5] < '0' || folded[folded.size() - 5] > '9') {
+    return false;
+  }
+  const Texts& t = T();
+  for (const std::string* unit : {&t.Chome, &t.Banchi, &t.Chiwari}) {
     if (!folded.ends_with(*unit)) continue;
     std::size_t start = folded.size() - unit->size();
     while (start > 0 && folded[start - 1] >= '0' && folded[start - 1] <= '9') --start;
@@ -95,8 +100,8 @@ bool CutTrailingNumber(std::string_view folded, std::string& key, LeadingNumber&
 // A town written without remarks: its key, and a trailing number or a range of them as its part.
 TownArea PlainArea(std::string_view part) {
   TownArea area;
-  const std::string folded = FoldNotation(part, IndexFolds);
-  area.Key = folded;
+  FoldNotationInto(part, IndexFolds, area.Key);
+  const std::string_view folded = area.Key;
   const std::size_t tilde = FindCharacters(folded, T().Tilde);
   LeadingNumber low, high;
   std::string key, highKey;
@@ -177,11 +182,12 @@ void ReadRemark(std::string_view remark, TownArea& area) {
 }  // namespace
 
 bool TownAreaContinues(std::string_view town) {
+  // （ and ） are 0x8169 and 0x816A; every town is read here, so their bytes are compared.
   int depth = 0;
   for (std::size_t i = 0; i < town.size(); i += CharLength(town, i)) {
-    const std::string_view c = town.substr(i, CharLength(town, i));
-    if (c == T().Open) ++depth;
-    if (c == T().Close && depth > 0) --depth;
+    if (town[i] != '\x81' || i + 1 == town.size()) continue;
+    if (town[i + 1] == '\x69') ++depth;
+    if (town[i + 1] == '\x6A' && depth > 0) --depth;
   }
   return depth > 0;
 }
@@ -204,6 +210,8 @@ void ReadTownArea(std::string_view town, std::vector<TownArea>& areas) {
     } else if (stem.ends_with(T().Whole)) {
       area.Kind = TownKind::CityWhole;
       areas.push_back(area);
+    } else if (!Contains(stem, T().Comma)) {
+      areas.push_back(PlainArea(stem));
     } else {
       for (std::string_view part : SplitAt(stem, T().Comma)) {
         if (!part.empty()) areas.push_back(PlainArea(part));
