@@ -1,6 +1,8 @@
 #include "explain/ExplainSetup.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <exception>
 #include <thread>
 #include <vector>
@@ -64,52 +66,70 @@ MatchMode ExplainedMatchMode(const std::optional<MatchMode>& fixed, const std::s
 
 std::string ExplainedExportText(const RecordExplainer& explainer, const ResultList& results,
                                 ExportFilter filter, MatchMode mode, int threads) {
-  const int rows = results.Count();
-  std::vector<std::array<std::string, 2>> explained(static_cast<std::size_t>(std::max(rows, 1)));
-  auto explainRows = [&](int from, int to) {
-    std::vector<std::string_view> items;
-    std::string scratch;
-    for (int r = from; r < to; ++r) {
-      const std::string_view line = results.Line(r);
-      // The verdict ends every result line, after its last comma.
-      const std::string_view verdict = line.substr(line.rfind(',') + 1);
-      if (verdict == VerdictOk() || !ExportKeeps(filter, verdict)) continue;
-      explained[static_cast<std::size_t>(r)] = ExplainResultLine(explainer, line, mode);
+  // The rows are explained and written in blocks, each thread taking the next block not yet
+  // taken: the threads share the work however fast each of them runs, and the blocks are joined
+  // in order at the end.
+  constexpr int BlockRows = 2048;
+  const int rows = std::max(results.Count(), 1);
+  const int blocks = (rows - 1 + BlockRows - 1) / BlockRows;
+  std::vector<std::string> texts(static_cast<std::size_t>(blocks));
+  std::atomic<int> nextBlock{0};
+  const AddedFields explain = [&](int, std::string_view line, std::vector<std::string>& fields) {
+    fields.resize(2);
+    // The verdict ends every result line, after its last comma.
+    const std::string_view verdict = line.substr(line.rfind(',') + 1);
+    if (verdict == VerdictOk()) {
+      fields[0].clear();
+      fields[1].clear();
+      return;
+    }
+    std::array<std::string, 2> explained = ExplainResultLine(explainer, line, mode);
+    fields[0] = std::move(explained[0]);
+    fields[1] = std::move(explained[1]);
+  };
+  auto work = [&] {
+    for (int b = nextBlock++; b < blocks; b = nextBlock++) {
+      const int from = 1 + b * BlockRows;
+      AppendExportRowsWithColumns(texts[static_cast<std::size_t>(b)], results, filter, from,
+                                  std::min(rows, from + BlockRows), explain);
     }
   };
-  const int parts = std::max(1, threads);
+  const int parts = std::clamp(threads, 1, std::max(blocks, 1));
   // A failure on a worker (memory, above all) is kept and thrown here, never out of its thread.
   std::vector<std::exception_ptr> failures(static_cast<std::size_t>(parts));
   {
     std::vector<std::jthread> workers;
     for (int k = 0; k < parts; ++k) {
-      const int from = 1 + static_cast<int>(static_cast<long long>(rows - 1) * k / parts);
-      const int to = 1 + static_cast<int>(static_cast<long long>(rows - 1) * (k + 1) / parts);
-      auto work = [&, k, from, to] {
+      auto guarded = [&, k] {
         try {
-          explainRows(from, to);
+          work();
         } catch (...) {
           failures[static_cast<std::size_t>(k)] = std::current_exception();
+          // The others stop at their next block.
+          nextBlock = blocks;
         }
       };
       if (k + 1 < parts) {
-        workers.emplace_back(work);
+        workers.emplace_back(guarded);
       } else {
-        work();
+        guarded();
       }
     }
   }
   for (const std::exception_ptr& failure : failures) {
     if (failure) std::rethrow_exception(failure);
   }
+  std::string text;
+  std::size_t size = 0;
+  for (const std::string& part : texts) size += part.size();
   const auto& headers = ExplanationHeaders();
-  return ExportTextWithColumns(results, filter, {headers[0], headers[1]},
-                               [&](int row, std::string_view, std::vector<std::string>& fields) {
-                                 auto& done = explained[static_cast<std::size_t>(row)];
-                                 fields.resize(2);
-                                 fields[0] = std::move(done[0]);
-                                 fields[1] = std::move(done[1]);
-                               });
+  text.reserve(size + 256);
+  AppendExportHeaderWithColumns(text, {headers[0], headers[1]});
+  for (std::string& part : texts) {
+    text += part;
+    std::string().swap(part);
+  }
+  return text;
 }
 
 }  // namespace sorano
