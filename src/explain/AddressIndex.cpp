@@ -1,6 +1,7 @@
 #include "explain/AddressIndex.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "postal/CheckProgram.h"
 #include "postal/TextNormalisation.h"
@@ -57,6 +58,10 @@ std::uint64_t KeyHash(std::uint32_t scope, std::string_view key) {
   return KeyHash(scope, h);
 }
 
+// The bits of a key's hash that a slot keeps besides its place: never 0, which marks an empty
+// slot.
+std::uint32_t CheckOf(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32) | 1u; }
+
 // The first character of `text` (not empty) as one number: a two-byte character's bytes, or
 // the single byte.
 std::uint16_t FirstCode(std::string_view text) {
@@ -106,10 +111,10 @@ std::vector<PrefectureRecords::Record> FileOrder(const PrefectureRecords& record
 // The first eight bytes of `key`, zero-padded, as one big-endian number: numbers order as the
 // keys do, and equal numbers leave the rest of the keys to compare.
 std::uint64_t KeyHead(std::string_view key) {
+  unsigned char bytes[8] = {};
+  std::memcpy(bytes, key.data(), std::min<std::size_t>(key.size(), 8));
   std::uint64_t head = 0;
-  for (std::size_t i = 0; i < 8; ++i) {
-    head = (head << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
-  }
+  for (unsigned char b : bytes) head = (head << 8) | b;
   return head;
 }
 
@@ -294,14 +299,14 @@ void AddressIndex::Build() {
       }
     }
   }
-  CitySlots_.assign(TableSize(CityKeys_.size()), EmptySlot);
+  CitySlots_.assign(TableSize(CityKeys_.size()), Slot{});
   CityKeyLengths_.assign(LongestCityKey_ + 1, false);
   for (std::uint32_t e = 0; e < CityKeys_.size(); ++e) {
     const std::uint64_t hash = KeyHash(NoScope, CityKeys_[e].Key);
     const std::size_t mask = CitySlots_.size() - 1;
     std::size_t s = hash & mask;
-    while (CitySlots_[s].Item != NoArea) s = (s + 1) & mask;
-    CitySlots_[s] = {e, static_cast<std::uint32_t>(hash >> 32)};
+    while (CitySlots_[s].Check != 0) s = (s + 1) & mask;
+    CitySlots_[s] = {e, CheckOf(hash)};
     CityKeyLengths_[CityKeys_[e].Key.size()] = true;
   }
   MakeTownTable();
@@ -321,15 +326,7 @@ void AddressIndex::MakeTownTable() {
     Cities_[c].SlotMask = size - 1;
     slots += size;
   }
-  // A city's slots are emptied just before its areas go in, while they are at hand; a city's
-  // areas mostly follow each other.
-  TownSlots_.reset(new Slot[slots]);
-  std::vector<char> emptied(Cities_.size(), 0);
-  auto empty = [&](std::uint32_t c) {
-    if (emptied[c] != 0) return;
-    emptied[c] = 1;
-    std::fill_n(&TownSlots_[Cities_[c].FirstSlot], Cities_[c].SlotMask + 1, EmptySlot);
-  };
+  TownSlots_.assign(slots, Slot{});
   // The first area of each key ends up in the table.
   std::vector<char> first(Areas_.size(), 0);
   // Areas go in from the last, each before the ones of its key already in: their order is kept.
@@ -337,15 +334,14 @@ void AddressIndex::MakeTownTable() {
     const auto a = static_cast<std::uint32_t>(k - 1);
     Area& area = Areas_[a];
     if (area.KeyLength == 0) continue;
-    empty(area.City);
     const std::string_view key = KeyOf(area);
     const std::uint64_t hash = KeyHash(area.City, key);
-    const auto check = static_cast<std::uint32_t>(hash >> 32);
+    const std::uint32_t check = CheckOf(hash);
     Slot* const table = &TownSlots_[Cities_[area.City].FirstSlot];
     const std::size_t mask = Cities_[area.City].SlotMask;
     for (std::size_t s = hash & mask;; s = (s + 1) & mask) {
       Slot& slot = table[s];
-      if (slot.Item == NoArea) {
+      if (slot.Check == 0) {
         slot = {a, check};
         first[a] = 1;
         break;
@@ -360,7 +356,6 @@ void AddressIndex::MakeTownTable() {
       }
     }
   }
-  for (std::uint32_t c = 0; c < Cities_.size(); ++c) empty(c);
   // Each city's keys in key order, sorted by their first eight bytes first: most comparisons
   // end there.
   std::vector<std::vector<std::pair<std::uint64_t, std::uint32_t>>> byKey(Cities_.size());
@@ -397,13 +392,13 @@ void AddressIndex::MakeTownTable() {
 
 std::uint32_t AddressIndex::FindTown(std::uint32_t city, std::string_view key,
                                      std::uint64_t hash) const {
-  if (city >= Cities_.size() || !TownSlots_) return NoArea;
+  if (city >= Cities_.size()) return NoArea;
   const Slot* const table = &TownSlots_[Cities_[city].FirstSlot];
   const std::size_t mask = Cities_[city].SlotMask;
-  const auto check = static_cast<std::uint32_t>(hash >> 32);
+  const std::uint32_t check = CheckOf(hash);
   for (std::size_t s = hash & mask;; s = (s + 1) & mask) {
     const Slot& slot = table[s];
-    if (slot.Item == NoArea) return NoArea;
+    if (slot.Check == 0) return NoArea;
     if (slot.Check == check && Areas_[slot.Item].City == city && KeyOf(Areas_[slot.Item]) == key) {
       return slot.Item;
     }
@@ -418,10 +413,10 @@ const std::vector<std::uint32_t>* AddressIndex::FindCities(std::string_view key,
                                                            std::uint64_t hash) const {
   if (CitySlots_.empty()) return nullptr;
   const std::size_t mask = CitySlots_.size() - 1;
-  const auto check = static_cast<std::uint32_t>(hash >> 32);
+  const std::uint32_t check = CheckOf(hash);
   for (std::size_t s = hash & mask;; s = (s + 1) & mask) {
     const Slot& slot = CitySlots_[s];
-    if (slot.Item == NoArea) return nullptr;
+    if (slot.Check == 0) return nullptr;
     if (slot.Check == check && CityKeys_[slot.Item].Key == key) return &CityKeys_[slot.Item].Cities;
   }
 }

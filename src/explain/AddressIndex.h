@@ -92,13 +92,12 @@ class AddressIndex {
     std::string Suffix;  // the building's name after its town's, folded
     std::uint32_t Area;
   };
-  // One slot of an open-addressing table: what it holds (NoArea when empty) and more bits of
-  // its key's hash, so that most other keys are passed over without being compared.
+  // One slot of an open-addressing table: what it holds, and more bits of its key's hash (see
+  // CheckOf), so that most other keys are passed over without being compared. All zero: empty.
   struct Slot {
-    std::uint32_t Item;
-    std::uint32_t Check;
+    std::uint32_t Item = 0;
+    std::uint32_t Check = 0;
   };
-  static constexpr Slot EmptySlot{NoArea, 0};
   struct CityKey {
     std::string Key;  // folded
     std::vector<std::uint32_t> Cities;
@@ -143,7 +142,7 @@ class AddressIndex {
   std::vector<bool> CityKeyLengths_;  // [n]: some city key is n bytes long
   // The first area of each key of a city, the city's slots at most half full: a city's towns
   // are looked up, and put in, together.
-  std::unique_ptr<Slot[]> TownSlots_;
+  std::vector<Slot> TownSlots_;
   // The buildings found from a town, by the town's first area.
   std::unordered_map<std::uint32_t, std::vector<Building>> Buildings_;
   std::size_t LongestCityKey_ = 0;

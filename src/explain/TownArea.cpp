@@ -98,11 +98,12 @@ bool CutTrailingNumber(std::string_view folded, std::string& key, LeadingNumber&
 }
 
 // A town written without remarks: its key, and a trailing number or a range of them as its part.
-TownArea PlainArea(std::string_view part) {
+TownArea PlainArea(std::string_view part, bool mayHoldTilde = true) {
   TownArea area;
   FoldNotationInto(part, IndexFolds, area.Key);
   const std::string_view folded = area.Key;
-  const std::size_t tilde = FindCharacters(folded, T().Tilde);
+  const std::size_t tilde =
+      mayHoldTilde ? FindCharacters(folded, T().Tilde) : std::string_view::npos;
   LeadingNumber low, high;
   std::string key, highKey;
   if (tilde != std::string_view::npos) {
@@ -179,6 +180,18 @@ void ReadRemark(std::string_view remark, TownArea& area) {
                                     : TownKind::Plain;
 }
 
+// True when `town` may hold "（", "、" or "～" (or "~", which the fold makes "～"): the marks of
+// remarks, lists and ranges.
+bool HoldsMarks(std::string_view town) {
+  for (std::size_t i = 0; i < town.size(); i += CharLength(town, i)) {
+    if (town[i] == '~') return true;
+    if (town[i] != '\x81' || i + 1 == town.size()) continue;
+    const char second = town[i + 1];
+    if (second == '\x69' || second == '\x41' || second == '\x60') return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool TownAreaContinues(std::string_view town) {
@@ -198,6 +211,19 @@ void ReadTownArea(std::string_view town, std::vector<TownArea>& areas) {
   if (town == UnidentifiableTownMarker()) {
     area.Kind = TownKind::CityNoListing;
     areas.push_back(area);
+    return;
+  }
+  if (!HoldsMarks(town)) {
+    // Most towns: no remark, no list and no range, so one area named by the whole text.
+    if (town.ends_with(T().NumberNext)) {
+      area.Kind = TownKind::CityNumberNext;
+      areas.push_back(area);
+    } else if (town.ends_with(T().Whole)) {
+      area.Kind = TownKind::CityWhole;
+      areas.push_back(area);
+    } else {
+      areas.push_back(PlainArea(town, false));
+    }
     return;
   }
   const auto [stemAt, stemLength] = TownStemRange(town);
