@@ -62,6 +62,23 @@ std::uint64_t KeyHash(std::uint32_t scope, std::string_view key) {
 // slot.
 std::uint32_t CheckOf(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32) | 1u; }
 
+// The two bits of a city's key filter that stand for the key of `hash`.
+std::pair<unsigned, unsigned> FilterBits(std::uint64_t hash) {
+  return {static_cast<unsigned>(hash >> 40) & 255, static_cast<unsigned>(hash >> 48) & 255};
+}
+
+void AddToFilter(std::array<std::uint64_t, 4>& filter, std::uint64_t hash) {
+  for (const unsigned bit : {FilterBits(hash).first, FilterBits(hash).second}) {
+    filter[bit >> 6] |= std::uint64_t{1} << (bit & 63);
+  }
+}
+
+// False when the filter proves that no key of the city has `hash`.
+bool MayHold(const std::array<std::uint64_t, 4>& filter, std::uint64_t hash) {
+  const auto [a, b] = FilterBits(hash);
+  return ((filter[a >> 6] >> (a & 63)) & (filter[b >> 6] >> (b & 63)) & 1) != 0;
+}
+
 // The first character of `text` (not empty) as one number: a two-byte character's bytes, or
 // the single byte.
 std::uint16_t FirstCode(std::string_view text) {
@@ -337,6 +354,7 @@ void AddressIndex::MakeTownTable() {
     const std::string_view key = KeyOf(area);
     const std::uint64_t hash = KeyHash(area.City, key);
     const std::uint32_t check = CheckOf(hash);
+    AddToFilter(Cities_[area.City].KeyFilter, hash);
     Slot* const table = &TownSlots_[Cities_[area.City].FirstSlot];
     const std::size_t mask = Cities_[area.City].SlotMask;
     for (std::size_t s = hash & mask;; s = (s + 1) & mask) {
@@ -373,7 +391,7 @@ void AddressIndex::MakeTownTable() {
     // Keys that begin with one character stand together in key order.
     for (const auto& [head, a] : keys) {
       const auto k = static_cast<std::uint32_t>(city.ByKey.size());
-      city.ByKey.push_back(a);
+      city.ByKey.push_back({head, a, Areas_[a].KeyLength});
       // The first character read from the key's first bytes: a key holds no NUL, so a lead
       // byte followed by one is a key of one byte.
       const auto lead = static_cast<unsigned char>(head >> 56);
@@ -503,8 +521,9 @@ void AddressIndex::ScoreTown(std::uint32_t cityId, std::string_view rest,
     const std::size_t end = ends[k - 1];
     // Most lengths are no key's of this city: they need no look-up.
     if ((city.KeyLengths & LengthBit(end)) == 0) continue;
-    const std::uint32_t first =
-        FindTown(cityId, town.substr(0, end), KeyHash(cityId, hashes[k - 1]));
+    const std::uint64_t hash = KeyHash(cityId, hashes[k - 1]);
+    if (!MayHold(city.KeyFilter, hash)) continue;
+    const std::uint32_t first = FindTown(cityId, town.substr(0, end), hash);
     if (first == NoArea) continue;
     const std::string_view after = town.substr(end);
     for (std::uint32_t a = first; a != NoArea; a = Areas_[a].Next) {
@@ -531,11 +550,17 @@ void AddressIndex::ScoreTown(std::uint32_t cityId, std::string_view rest,
         city.FirstCharacters.begin(), city.FirstCharacters.end(), first,
         [](const City::FirstCharacter& c, std::uint16_t code) { return c.Code < code; });
     if (group == city.FirstCharacters.end() || group->Code != first) continue;
+    const std::uint64_t fromHead = KeyHead(from);
     for (std::uint32_t k = group->Begin; k < group->End; ++k) {
-      const std::string_view key = KeyOf(Areas_[city.ByKey[k]]);
-      if (key.size() >= 4 && key.size() > longest && from.starts_with(key)) {
-        inside = city.ByKey[k];
-        longest = key.size();
+      const City::KeyEntry& entry = city.ByKey[k];
+      if (entry.Length < 4 || entry.Length <= longest || entry.Length > from.size()) continue;
+      // The key's first bytes against as many of the address's; only a match reads the rest.
+      const unsigned shown = 8 * static_cast<unsigned>(std::min<std::uint32_t>(entry.Length, 8));
+      const std::uint64_t mask = shown == 64 ? ~std::uint64_t{0} : ~(~std::uint64_t{0} >> shown);
+      if ((fromHead & mask) != entry.Head) continue;
+      if (entry.Length <= 8 || from.starts_with(KeyOf(Areas_[entry.Area]))) {
+        inside = entry.Area;
+        longest = entry.Length;
         longestAt = at;
       }
     }

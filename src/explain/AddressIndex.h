@@ -6,6 +6,7 @@
 //   Resolve("北海道札幌市中央区大通西２５丁目３－１").Codes == {"0640820"}
 //   Resolve("札幌市中央区大通西1-1").Codes            == {"0600042"}
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -70,23 +71,33 @@ class AddressIndex {
     long Floor = 0;
   };
   static constexpr std::uint32_t NoArea = 0xFFFFFFFFu;
+  // What a look-up reads of a city comes first, in one cache line.
   struct City {
     std::uint32_t Prefecture = 0;
-    std::string_view Name;
-    bool HasTowns = false;                // some area has a town key
-    std::vector<std::uint32_t> CityWide;  // the city-level kinds
-    std::vector<std::uint32_t> ByKey;     // the first area of each key, in key order
+    // Its part of TownSlots_: SlotMask + 1 slots (a power of two) from FirstSlot.
+    std::uint32_t FirstSlot = 0, SlotMask = 0;
+    bool HasTowns = false;  // some area has a town key
+    // Bit n (n < 63): some town key is n bytes long; bit 63: one is 63 bytes or longer.
+    std::uint64_t KeyLengths = 0;
+    std::size_t LongestKey = 0;
     // The keys that begin with one character: ByKey[Begin, End), by the character's code.
     struct FirstCharacter {
       std::uint16_t Code;
       std::uint32_t Begin, End;
     };
     std::vector<FirstCharacter> FirstCharacters;
-    // Bit n (n < 63): some town key is n bytes long; bit 63: one is 63 bytes or longer.
-    std::uint64_t KeyLengths = 0;
-    std::size_t LongestKey = 0;
-    // Its part of TownSlots_: SlotMask + 1 slots (a power of two) from FirstSlot.
-    std::uint32_t FirstSlot = 0, SlotMask = 0;
+    // The first area of each key, in key order, with the key's first eight bytes (KeyHead) and
+    // length, so that most keys are passed over without reading them.
+    struct KeyEntry {
+      std::uint64_t Head;
+      std::uint32_t Area, Length;
+    };
+    std::vector<KeyEntry> ByKey;
+    // Two bits of each key's hash set (see FilterBits): a key whose bits are not both set is no
+    // key of this city, and its slots are not read.
+    std::array<std::uint64_t, 4> KeyFilter{};
+    std::vector<std::uint32_t> CityWide;  // the city-level kinds
+    std::string_view Name;
   };
   struct Building {
     std::string Suffix;  // the building's name after its town's, folded

@@ -90,8 +90,14 @@ std::string ExplainedExportText(const RecordExplainer& explainer, const ResultLi
   auto work = [&] {
     for (int b = nextBlock++; b < blocks; b = nextBlock++) {
       const int from = 1 + b * BlockRows;
-      AppendExportRowsWithColumns(texts[static_cast<std::size_t>(b)], results, filter, from,
-                                  std::min(rows, from + BlockRows), explain);
+      const int to = std::min(rows, from + BlockRows);
+      std::string& text = texts[static_cast<std::size_t>(b)];
+      // An export line is never longer than its result line; the explanations of the doubtful
+      // rows make the rest.
+      std::size_t bytes = 0;
+      for (int r = from; r < to; ++r) bytes += results.Line(r).size() + 2;
+      text.reserve(bytes + bytes / 2);
+      AppendExportRowsWithColumns(text, results, filter, from, to, explain);
     }
   };
   const int parts = std::clamp(threads, 1, std::max(blocks, 1));
