@@ -332,18 +332,27 @@ void AddressIndex::Build() {
 
 void AddressIndex::MakeTownTable() {
   std::vector<std::uint32_t> keyed(Cities_.size(), 0);
+  std::uint32_t slots = 0;
   for (const Area& area : Areas_) {
     if (area.KeyLength != 0) ++keyed[area.City];
   }
-  std::uint32_t slots = 0;
   for (std::size_t c = 0; c < Cities_.size(); ++c) {
     std::uint32_t size = 2;
     while (size < keyed[c] * 2) size *= 2;
-    Cities_[c].FirstSlot = slots;
     Cities_[c].SlotMask = size - 1;
     slots += size;
   }
-  TownSlots_.assign(slots, Slot{});
+  // A city's slots are made when its first area goes in, so that they are at hand while its
+  // areas (which mostly follow each other) go in; the room is reserved, so none moves.
+  TownSlots_.clear();
+  TownSlots_.reserve(slots);
+  std::vector<char> placed(Cities_.size(), 0);
+  auto place = [&](std::uint32_t c) {
+    if (placed[c] != 0) return;
+    placed[c] = 1;
+    Cities_[c].FirstSlot = static_cast<std::uint32_t>(TownSlots_.size());
+    TownSlots_.resize(TownSlots_.size() + Cities_[c].SlotMask + 1);
+  };
   // The first area of each key ends up in the table.
   std::vector<char> first(Areas_.size(), 0);
   // Areas go in from the last, each before the ones of its key already in: their order is kept.
@@ -351,6 +360,7 @@ void AddressIndex::MakeTownTable() {
     const auto a = static_cast<std::uint32_t>(k - 1);
     Area& area = Areas_[a];
     if (area.KeyLength == 0) continue;
+    place(area.City);
     const std::string_view key = KeyOf(area);
     const std::uint64_t hash = KeyHash(area.City, key);
     const std::uint32_t check = CheckOf(hash);
@@ -374,26 +384,24 @@ void AddressIndex::MakeTownTable() {
       }
     }
   }
+  for (std::uint32_t c = 0; c < Cities_.size(); ++c) place(c);
   // Each city's keys in key order, sorted by their first eight bytes first: most comparisons
   // end there.
-  std::vector<std::vector<std::pair<std::uint64_t, std::uint32_t>>> byKey(Cities_.size());
   for (std::uint32_t a = 0; a < Areas_.size(); ++a) {
-    if (first[a] != 0) byKey[Areas_[a].City].push_back({KeyHead(KeyOf(Areas_[a])), a});
+    if (first[a] == 0) continue;
+    const Area& area = Areas_[a];
+    Cities_[area.City].ByKey.push_back({KeyHead(KeyOf(area)), a, area.KeyLength});
   }
-  for (std::size_t c = 0; c < Cities_.size(); ++c) {
-    auto& keys = byKey[c];
-    std::sort(keys.begin(), keys.end(), [this](const auto& a, const auto& b) {
-      if (a.first != b.first) return a.first < b.first;
-      return KeyOf(Areas_[a.second]) < KeyOf(Areas_[b.second]);
+  for (City& city : Cities_) {
+    std::sort(city.ByKey.begin(), city.ByKey.end(), [this](const auto& a, const auto& b) {
+      if (a.Head != b.Head) return a.Head < b.Head;
+      return KeyOf(Areas_[a.Area]) < KeyOf(Areas_[b.Area]);
     });
-    City& city = Cities_[c];
-    city.ByKey.reserve(keys.size());
     // Keys that begin with one character stand together in key order.
-    for (const auto& [head, a] : keys) {
-      const auto k = static_cast<std::uint32_t>(city.ByKey.size());
-      city.ByKey.push_back({head, a, Areas_[a].KeyLength});
+    for (std::uint32_t k = 0; k < city.ByKey.size(); ++k) {
       // The first character read from the key's first bytes: a key holds no NUL, so a lead
       // byte followed by one is a key of one byte.
+      const std::uint64_t head = city.ByKey[k].Head;
       const auto lead = static_cast<unsigned char>(head >> 56);
       const auto trail = static_cast<unsigned char>(head >> 48);
       const std::uint16_t code =
