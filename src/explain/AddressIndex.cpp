@@ -550,7 +550,9 @@ void AddressIndex::ScoreTown(std::uint32_t cityId, std::string_view rest,
   // A town named further on, as in Kyoto's "室町通今出川上る築山南半町": the longest one found.
   std::uint32_t inside = NoArea;
   std::size_t longest = 0, longestAt = 0;
-  for (std::size_t at = CharLength(town, 0); at < town.size(); at += CharLength(town, at)) {
+  // An empty town has no first character to read.
+  for (std::size_t at = town.empty() ? 0 : CharLength(town, 0); at < town.size();
+       at += CharLength(town, at)) {
     const std::string_view from = town.substr(at);
     // Keys of at least two characters that begin with this character, in key order.
     const std::uint16_t first = FirstCode(from);
