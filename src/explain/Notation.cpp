@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "postal/TextNormalisation.h"
 #include "stringlist/Cp932.h"
 
 namespace sorano {
