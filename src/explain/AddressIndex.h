@@ -6,6 +6,7 @@
 //   Resolve("北海道札幌市中央区大通西２５丁目３－１").Codes == {"0640820"}
 //   Resolve("札幌市中央区大通西1-1").Codes            == {"0600042"}
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -57,39 +58,84 @@ class AddressIndex {
   bool HasCode(std::string_view code) const;
 
  private:
+  // One town area, its texts in Keys_ and its parts in Ranges_ and Names_: the index holds
+  // about as many areas as the file has lines, so they are kept small and in one piece.
   struct Area {
     std::uint32_t Code;  // the seven digits as a number
     std::uint32_t City;
-    TownArea Town;
-    std::uint32_t Next = NoArea;  // the next area of the same city with the same key
+    std::uint32_t Key = 0, KeyLength = 0;      // the town's key (TownArea::Key) in Keys_
+    std::uint32_t Next = NoArea;               // the next area of the same city with the same key
+    std::uint32_t Ranges = 0, RangeCount = 0;  // its number ranges in Ranges_
+    std::uint32_t Names = 0, NameCount = 0;    // its district names in Names_
+    TownKind Kind = TownKind::Plain;
+    long Floor = 0;
   };
   static constexpr std::uint32_t NoArea = 0xFFFFFFFFu;
+  // What a look-up reads of a city comes first, in one cache line.
   struct City {
-    std::uint32_t Prefecture;
-    std::string_view Name;
-    std::vector<std::uint32_t> Towns;     // areas with a town key
+    std::uint32_t Prefecture = 0;
+    // Its part of TownSlots_: SlotMask + 1 slots (a power of two) from FirstSlot.
+    std::uint32_t FirstSlot = 0, SlotMask = 0;
+    bool HasTowns = false;  // some area has a town key
+    // Bit n (n < 63): some town key is n bytes long; bit 63: one is 63 bytes or longer.
+    std::uint64_t KeyLengths = 0;
+    std::size_t LongestKey = 0;
+    // The keys that begin with one character: ByKey[Begin, End), by the character's code.
+    struct FirstCharacter {
+      std::uint16_t Code;
+      std::uint32_t Begin, End;
+    };
+    std::vector<FirstCharacter> FirstCharacters;
+    // The first area of each key, in key order, with the key's first eight bytes (KeyHead) and
+    // length, so that most keys are passed over without reading them.
+    struct KeyEntry {
+      std::uint64_t Head;
+      std::uint32_t Area, Length;
+    };
+    std::vector<KeyEntry> ByKey;
+    // Two bits of each key's hash set (see FilterBits): a key whose bits are not both set is no
+    // key of this city, and its slots are not read.
+    std::array<std::uint64_t, 4> KeyFilter{};
     std::vector<std::uint32_t> CityWide;  // the city-level kinds
-    std::vector<std::uint32_t> ByKey;     // the first area of each key, in key order
+    std::string_view Name;
   };
   struct Building {
     std::string Suffix;  // the building's name after its town's, folded
     std::uint32_t Area;
   };
-  // Keys are looked up by views of the address without copying it.
-  struct KeyHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  // One slot of an open-addressing table: what it holds, and more bits of its key's hash (see
+  // CheckOf), so that most other keys are passed over without being compared. All zero: empty.
+  struct Slot {
+    std::uint32_t Item = 0;
+    std::uint32_t Check = 0;
   };
-  using KeyMap =
-      std::unordered_map<std::string, std::vector<std::uint32_t>, KeyHash, std::equal_to<>>;
+  struct CityKey {
+    std::string Key;  // folded
+    std::vector<std::uint32_t> Cities;
+  };
+  // A text in Keys_.
+  struct Span {
+    std::uint32_t Offset, Length;
+  };
+  // The hashes of the prefixes of `text` that end at its character boundaries after the first
+  // character, up to `most` bytes: ends[k] and hashes[k] for k below the count returned,
+  // shortest first (the vectors grow as needed, and hold more).
+  static std::size_t PrefixHashes(std::string_view text, std::size_t most,
+                                  std::vector<std::uint32_t>& ends,
+                                  std::vector<std::uint64_t>& hashes);
+  std::string_view KeyOf(const Area& area) const {
+    return std::string_view(Keys_).substr(area.Key, area.KeyLength);
+  }
 
   void Build();
   void MakeTownTable();
   void AddBuildings();
-  // The first area of `city` whose key is `key` (the others follow by Next), or NoArea.
+  // The first area of `city` whose key is `key` (the others follow by Next), or NoArea; `hash`
+  // is the key's KeyHash.
+  std::uint32_t FindTown(std::uint32_t city, std::string_view key, std::uint64_t hash) const;
   std::uint32_t FindTown(std::uint32_t city, std::string_view key) const;
-  static std::size_t TownHash(std::uint32_t city, std::string_view key);
-  static std::string TownKey(std::uint32_t city, std::string_view key);
+  // The cities whose folded name (or name without its county) is `key`, or null.
+  const std::vector<std::uint32_t>* FindCities(std::string_view key, std::uint64_t hash) const;
   void ScoreTown(std::uint32_t city, std::string_view rest,
                  std::vector<std::pair<std::uint32_t, int>>& scored) const;
   int Score(const Area& area, std::string_view rest) const;
@@ -98,13 +144,19 @@ class AddressIndex {
   std::vector<std::string> Prefectures_;
   std::vector<std::string> PrefectureKeys_;  // folded
   std::vector<Area> Areas_;
+  std::string Keys_;
+  std::vector<NumberRange> Ranges_;
+  std::vector<Span> Names_;
   std::vector<City> Cities_;
-  KeyMap CityKeys_;  // folded name, and without its county -> cities
-  // Open addressing over the areas with a town key: the first area of each (city, key), or
-  // NoArea; a power of two in size, at most half full.
-  std::vector<std::uint32_t> TownSlots_;
-  std::unordered_map<std::string, std::vector<Building>, KeyHash, std::equal_to<>> Buildings_;
-  std::size_t LongestCityKey_ = 0, LongestTownKey_ = 0;
+  std::vector<CityKey> CityKeys_;     // folded name, and without its county -> cities
+  std::vector<Slot> CitySlots_;       // over CityKeys_
+  std::vector<bool> CityKeyLengths_;  // [n]: some city key is n bytes long
+  // The first area of each key of a city, the city's slots at most half full: a city's towns
+  // are looked up, and put in, together.
+  std::vector<Slot> TownSlots_;
+  // The buildings found from a town, by the town's first area.
+  std::unordered_map<std::uint32_t, std::vector<Building>> Buildings_;
+  std::size_t LongestCityKey_ = 0;
 };
 
 // The prefecture of each entry of the engine's PrefectureIndex(), in its order.

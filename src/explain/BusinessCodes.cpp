@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "stringlist/CommaText.h"
@@ -28,6 +30,7 @@ bool ToCode(std::string_view text, std::uint32_t& code) {
 
 BusinessCodes::LoadStatus BusinessCodes::Load(const std::string& path, long& damagedLine) {
   Offices_.clear();
+  Codes_.clear();
   damagedLine = 0;
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 && errno == ENOENT) return LoadStatus::Missing;
@@ -37,16 +40,25 @@ BusinessCodes::LoadStatus BusinessCodes::Load(const std::string& path, long& dam
   } catch (const Error&) {
     return LoadStatus::Unreadable;
   }
-  std::unordered_map<std::uint32_t, Office> offices;
+  std::vector<Office> offices;
   offices.reserve(text.size() / 128);
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> codes;
+  codes.reserve(text.size() / 128);
   std::vector<std::string_view> fields;
   std::string scratch;
   long line = 0;
+  const char* const begin = text.data();
+  const std::size_t size = text.size();
   std::size_t pos = 0;
-  while (pos < text.size()) {
-    std::size_t end = text.find_first_of("\r\n", pos);
-    if (end == std::string::npos) end = text.size();
-    const std::string_view row = std::string_view(text).substr(pos, end - pos);
+  while (pos < size) {
+    // A line ends at CR LF, CR or LF.
+    const void* lf = std::memchr(begin + pos, '\n', size - pos);
+    std::size_t end =
+        lf == nullptr ? size : static_cast<std::size_t>(static_cast<const char*>(lf) - begin);
+    if (const void* cr = std::memchr(begin + pos, '\r', end - pos)) {
+      end = static_cast<std::size_t>(static_cast<const char*>(cr) - begin);
+    }
+    const std::string_view row(begin + pos, end - pos);
     pos = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
     ++line;
     if (row.empty()) continue;
@@ -56,23 +68,32 @@ BusinessCodes::LoadStatus BusinessCodes::Load(const std::string& path, long& dam
       damagedLine = line;
       return LoadStatus::Damaged;
     }
-    Office& office = offices[code];
-    office = {std::string(fields[2]), std::string(fields[3]), std::string(fields[4]),
-              std::string(fields[5]), std::string(fields[6])};
+    codes.emplace_back(code, static_cast<std::uint32_t>(offices.size()));
+    offices.push_back({std::string(fields[2]), std::string(fields[3]), std::string(fields[4]),
+                       std::string(fields[5]), std::string(fields[6])});
   }
   if (line == 0) {
     damagedLine = 1;
     return LoadStatus::Damaged;
   }
+  // By code, and within one code by line: the last of each code is the one kept.
+  std::sort(codes.begin(), codes.end());
+  std::size_t kept = 0;
+  for (std::size_t k = 0; k < codes.size(); ++k) {
+    if (k + 1 < codes.size() && codes[k + 1].first == codes[k].first) continue;
+    codes[kept++] = codes[k];
+  }
+  codes.resize(kept);
   Offices_ = std::move(offices);
+  Codes_ = std::move(codes);
   return LoadStatus::Loaded;
 }
 
 const BusinessCodes::Office* BusinessCodes::Find(std::string_view code) const {
   std::uint32_t n = 0;
   if (!ToCode(code, n)) return nullptr;
-  const auto found = Offices_.find(n);
-  return found == Offices_.end() ? nullptr : &found->second;
+  const auto found = std::lower_bound(Codes_.begin(), Codes_.end(), std::make_pair(n, 0u));
+  return found == Codes_.end() || found->first != n ? nullptr : &Offices_[found->second];
 }
 
 std::string BusinessCodesMessage(BusinessCodes::LoadStatus status, const std::string& path,

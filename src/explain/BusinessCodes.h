@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace sorano {
 
@@ -34,10 +34,12 @@ class BusinessCodes {
   const Office* Find(std::string_view code) const;
 
   // How many codes are known.
-  std::size_t Count() const { return Offices_.size(); }
+  std::size_t Count() const { return Codes_.size(); }
 
  private:
-  std::unordered_map<std::uint32_t, Office> Offices_;
+  std::vector<Office> Offices_;  // in the file's order
+  // Each code known with its office: where a code stands twice, its last line's. By code.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> Codes_;
 };
 
 // The one-line message (UTF-8) that tells a user why business codes are not recognised, for a

@@ -1,6 +1,8 @@
 #include "explain/ExplainSetup.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <exception>
 #include <thread>
 #include <vector>
@@ -13,6 +15,40 @@
 #include "stringlist/StringList.h"
 
 namespace sorano {
+
+namespace {
+
+// Runs work() on `threads` threads, this one among them, and returns when all are done. A failure
+// on any of them (memory, above all) is thrown here, never out of its thread, after stop() has
+// been called so that the others end soon.
+template <typename Work, typename Stop>
+void OnThreads(int threads, const Work& work, const Stop& stop) {
+  const int parts = std::max(threads, 1);
+  std::vector<std::exception_ptr> failures(static_cast<std::size_t>(parts));
+  {
+    std::vector<std::jthread> workers;
+    for (int k = 0; k < parts; ++k) {
+      auto guarded = [&, k] {
+        try {
+          work();
+        } catch (...) {
+          failures[static_cast<std::size_t>(k)] = std::current_exception();
+          stop();
+        }
+      };
+      if (k + 1 < parts) {
+        workers.emplace_back(guarded);
+      } else {
+        guarded();
+      }
+    }
+  }
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
+}
+
+}  // namespace
 
 ExplainSetup::ExplainSetup(bool wanted, std::string dataDir)
     : Wanted_(wanted), Path_(std::move(dataDir) + "/JIGYOSYO.CSV") {
@@ -64,52 +100,103 @@ MatchMode ExplainedMatchMode(const std::optional<MatchMode>& fixed, const std::s
 
 std::string ExplainedExportText(const RecordExplainer& explainer, const ResultList& results,
                                 ExportFilter filter, MatchMode mode, int threads) {
-  const int rows = results.Count();
-  std::vector<std::array<std::string, 2>> explained(static_cast<std::size_t>(std::max(rows, 1)));
-  auto explainRows = [&](int from, int to) {
-    std::vector<std::string_view> items;
-    std::string scratch;
-    for (int r = from; r < to; ++r) {
-      const std::string_view line = results.Line(r);
-      // The verdict ends every result line, after its last comma.
-      const std::string_view verdict = line.substr(line.rfind(',') + 1);
-      if (verdict == VerdictOk() || !ExportKeeps(filter, verdict)) continue;
-      explained[static_cast<std::size_t>(r)] = ExplainResultLine(explainer, line, mode);
+  const int rows = std::max(results.Count(), 1);
+  // The rows to explain, in the order of their addresses (from the first address field on):
+  // rows of one city then follow each other, and each finds the index's parts for that city
+  // still at hand from the one before.
+  std::vector<int> doubtful;
+  std::vector<std::string_view> addresses;
+  for (int r = 1; r < rows; ++r) {
+    const std::string_view line = results.Line(r);
+    // The verdict ends every result line, after its last comma.
+    const std::string_view verdict = line.substr(line.rfind(',') + 1);
+    if (verdict == VerdictOk() || !ExportKeeps(filter, verdict)) continue;
+    std::size_t from = 0, at = std::string_view::npos;
+    for (int comma = 0; comma < 3; ++comma) {
+      at = line.find(',', from);
+      if (at == std::string_view::npos) break;
+      from = at + 1;
+    }
+    doubtful.push_back(r);
+    addresses.push_back(at == std::string_view::npos ? line : line.substr(at));
+  }
+  std::vector<std::uint32_t> order(doubtful.size());
+  for (std::uint32_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::sort(order.begin(), order.end(),
+            [&](std::uint32_t a, std::uint32_t b) { return addresses[a] < addresses[b]; });
+  std::vector<std::array<std::string, 2>> explained(doubtful.size());
+  constexpr std::size_t ExplainChunk = 256;
+  std::atomic<std::size_t> nextChunk{0};
+  const std::size_t chunks = (order.size() + ExplainChunk - 1) / ExplainChunk;
+  const int chunkCount = static_cast<int>(chunks);
+  OnThreads(
+      std::min(threads, chunkCount),
+      [&] {
+        for (std::size_t c = nextChunk++; c < chunks; c = nextChunk++) {
+          for (std::size_t k = c * ExplainChunk; k < std::min(order.size(), (c + 1) * ExplainChunk);
+               ++k) {
+            const std::uint32_t d = order[k];
+            explained[d] = ExplainResultLine(explainer, results.Line(doubtful[d]), mode);
+          }
+        }
+      },
+      [&] { nextChunk = chunks; });
+
+  // Then the rows are written in blocks, each thread taking the next block not yet taken: the
+  // threads share the work however fast each of them runs. This thread joins the finished
+  // blocks in order as it goes, so that few stand apart at a time.
+  constexpr int BlockRows = 2048;
+  const int blocks = (rows - 1 + BlockRows - 1) / BlockRows;
+  std::vector<std::string> texts(static_cast<std::size_t>(blocks));
+  std::vector<std::atomic<bool>> written(static_cast<std::size_t>(blocks));
+  std::atomic<int> nextBlock{0};
+  std::vector<int> explainedOf(static_cast<std::size_t>(rows), -1);
+  for (std::size_t d = 0; d < doubtful.size(); ++d) {
+    explainedOf[static_cast<std::size_t>(doubtful[d])] = static_cast<int>(d);
+  }
+  const AddedFields fields = [&](int row, std::string_view, std::vector<std::string>& added) {
+    added.resize(2);
+    const int d = explainedOf[static_cast<std::size_t>(row)];
+    if (d < 0) {
+      added[0].clear();
+      added[1].clear();
+      return;
+    }
+    std::array<std::string, 2>& e = explained[static_cast<std::size_t>(d)];
+    added[0] = std::move(e[0]);
+    added[1] = std::move(e[1]);
+  };
+  std::string text;
+  // An export line is never longer than its result line; the explanations make the rest.
+  text.reserve(results.Text().size() + results.Text().size() / 2 + 256);
+  const auto& headers = ExplanationHeaders();
+  AppendExportHeaderWithColumns(text, {headers[0], headers[1]});
+  std::size_t joined = 0;
+  auto join = [&] {
+    for (; joined < texts.size() && written[joined].load(std::memory_order_acquire); ++joined) {
+      text += texts[joined];
+      std::string().swap(texts[joined]);
     }
   };
-  const int parts = std::max(1, threads);
-  // A failure on a worker (memory, above all) is kept and thrown here, never out of its thread.
-  std::vector<std::exception_ptr> failures(static_cast<std::size_t>(parts));
-  {
-    std::vector<std::jthread> workers;
-    for (int k = 0; k < parts; ++k) {
-      const int from = 1 + static_cast<int>(static_cast<long long>(rows - 1) * k / parts);
-      const int to = 1 + static_cast<int>(static_cast<long long>(rows - 1) * (k + 1) / parts);
-      auto work = [&, k, from, to] {
-        try {
-          explainRows(from, to);
-        } catch (...) {
-          failures[static_cast<std::size_t>(k)] = std::current_exception();
+  const std::thread::id self = std::this_thread::get_id();
+  OnThreads(
+      std::min(threads, blocks),
+      [&] {
+        for (int b = nextBlock++; b < blocks; b = nextBlock++) {
+          const int from = 1 + b * BlockRows;
+          const int to = std::min(rows, from + BlockRows);
+          std::string& block = texts[static_cast<std::size_t>(b)];
+          std::size_t bytes = 0;
+          for (int r = from; r < to; ++r) bytes += results.Line(r).size() + 2;
+          block.reserve(bytes + bytes / 2);
+          AppendExportRowsWithColumns(block, results, filter, from, to, fields);
+          written[static_cast<std::size_t>(b)].store(true, std::memory_order_release);
+          if (std::this_thread::get_id() == self) join();
         }
-      };
-      if (k + 1 < parts) {
-        workers.emplace_back(work);
-      } else {
-        work();
-      }
-    }
-  }
-  for (const std::exception_ptr& failure : failures) {
-    if (failure) std::rethrow_exception(failure);
-  }
-  const auto& headers = ExplanationHeaders();
-  return ExportTextWithColumns(results, filter, {headers[0], headers[1]},
-                               [&](int row, std::string_view, std::vector<std::string>& fields) {
-                                 auto& done = explained[static_cast<std::size_t>(row)];
-                                 fields.resize(2);
-                                 fields[0] = std::move(done[0]);
-                                 fields[1] = std::move(done[1]);
-                               });
+      },
+      [&] { nextBlock = blocks; });
+  join();
+  return text;
 }
 
 }  // namespace sorano

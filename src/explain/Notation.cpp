@@ -1,8 +1,8 @@
 #include "explain/Notation.h"
 
+#include <algorithm>
 #include <array>
 
-#include "postal/TextNormalisation.h"
 #include "stringlist/Cp932.h"
 
 namespace sorano {
@@ -16,6 +16,25 @@ constexpr std::uint16_t Space = 0x8140, Ke = 0x8350, No = 0x82CC, Ordinal = 0x91
 constexpr std::uint16_t Cho = 0x929A, Me = 0x96DA, Ban = 0x94D4, Chi = 0x926E, Wari = 0x8A84;
 constexpr std::uint16_t Go = 0x8D86, Kai = 0x8A4B, WideF = 0x8265, Dai = 0x91E5, Aza = 0x8E9A;
 constexpr std::uint16_t County = 0x8C53;
+
+#include "postal/WidthTables.inc"
+
+// The characters some fold reads or changes; all others are copied as they are.
+constexpr std::array<std::uint64_t, 1024> MakeSpecial() {
+  std::array<std::uint64_t, 1024> bits{};
+  auto mark = [&bits](std::uint16_t c) { bits[c >> 6] |= std::uint64_t{1} << (c & 63); };
+  for (std::uint16_t c = WideZero; c <= WideNine; ++c) mark(c);
+  for (std::uint16_t c : KanjiDigits) mark(c);
+  for (std::uint16_t c : {Ten, Hundred, Thousand, Space, Ordinal, Cho, Ban, Go}) mark(c);
+  for (std::uint16_t c : {0x817C, 0x815D, 0x815C, 0x849F, 0x815B, 0x8396, 0x8395, 0x82AA, 0x9456,
+                          0x836D, 0x20, 0x2D}) {
+    mark(c);
+  }
+  return bits;
+}
+constexpr std::array<std::uint64_t, 1024> Special = MakeSpecial();
+
+bool IsSpecial(std::uint16_t c) { return ((Special[c >> 6] >> (c & 63)) & 1) != 0; }
 
 std::uint16_t CodeAt(std::string_view s, std::size_t i) {
   if (CharLength(s, i) != 2) return static_cast<unsigned char>(s[i]);
@@ -39,18 +58,7 @@ bool IsHyphenLike(std::uint16_t c) {
   return c == 0x817C || c == 0x815D || c == 0x815C || c == 0x849F || c == 0x815B;
 }
 
-bool EndsWithDigit(const std::string& s) {
-  return !s.empty() && s.back() >= '0' && s.back() <= '9';
-}
-
-void AppendCode(std::string& out, std::uint16_t c) {
-  if (c > 0xFF) out.push_back(static_cast<char>(c >> 8));
-  out.push_back(static_cast<char>(c & 0xFF));
-}
-
-bool StartsNumber(std::string_view s, std::size_t i, unsigned folds) {
-  if (i >= s.size()) return false;
-  const std::uint16_t c = CodeAt(s, i);
+bool StartsNumber(std::uint16_t c, unsigned folds) {
   if (c >= WideZero && c <= WideNine) return true;
   return (folds & FoldNumerals) != 0 && (KanjiDigit(c) >= 0 || Multiplier(c) != 0);
 }
@@ -76,19 +84,73 @@ const std::string& FoldName(NotationFold fold) {
   return names[k];
 }
 
-std::string FoldNotation(std::string_view text, unsigned folds) {
-  // Reused by every call on a thread: the index folds every town of the file.
-  thread_local std::string full;
-  ToFullWidthInto(text, full);
-  const std::string_view s = full;
-  std::string out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size();) {
-    const std::size_t length = CharLength(s, i);
-    const std::uint16_t c = CodeAt(s, i);
+void FoldNotationInto(std::string_view text, unsigned folds, std::string& out) {
+  // The characters of ToFullWidth(text), each as CodeAt would read it there: the width fold is
+  // done while the text is read, and every rule below sees whole characters. Short texts (most)
+  // are worked on the stack.
+  constexpr std::size_t ShortText = 256;
+  std::uint16_t shortCodes[ShortText];
+  char shortFolded[4 * ShortText];
+  thread_local std::vector<std::uint16_t> longCodes;
+  thread_local std::vector<char> longFolded;
+  std::uint16_t* codes = shortCodes;
+  char* begin = shortFolded;
+  if (text.size() > ShortText) {
+    if (longCodes.size() < text.size()) longCodes.resize(text.size());
+    if (longFolded.size() < 4 * text.size()) longFolded.resize(4 * text.size());
+    codes = longCodes.data();
+    begin = longFolded.data();
+  }
+  // No character gives more than four bytes (千 gives 1000).
+  char* p = begin;
+  auto put = [&p](std::uint16_t c) {
+    if (c > 0xFF) *p++ = static_cast<char>(c >> 8);
+    *p++ = static_cast<char>(c & 0xFF);
+  };
+  std::size_t n = 0;
+  bool plain = true;
+  // The text ends before its first NUL, as ToFullWidth's does, even one that would be the
+  // second byte of a character.
+  const std::size_t size = text.size();
+  for (std::size_t i = 0; i < size && text[i] != '\0';) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    std::uint16_t c;
+    if (IsLeadByte(b) && i + 1 < size && text[i + 1] != '\0') {
+      c = static_cast<std::uint16_t>((b << 8) | static_cast<unsigned char>(text[i + 1]));
+      i += 2;
+    } else {
+      const unsigned char next = i + 1 < size ? static_cast<unsigned char>(text[i + 1]) : 0;
+      const std::uint16_t combined =
+          next == 0xDE ? VoicedOf[b] : (next == 0xDF ? SemiVoicedOf[b] : 0);
+      if (combined != 0) {
+        c = combined;
+        i += 2;
+      } else {
+        c = WideOfNarrow[b] != 0 ? WideOfNarrow[b] : b;
+        ++i;
+      }
+    }
+    plain = plain && !IsSpecial(c);
+    codes[n++] = c;
+  }
+  // When no character needs a rule, the result is the characters themselves.
+  if (plain) {
+    for (std::size_t i = 0; i < n; ++i) put(codes[i]);
+    out.assign(begin, p);
+    return;
+  }
+  auto endsWithDigit = [&] { return p != begin && p[-1] >= '0' && p[-1] <= '9'; };
+  auto wide = [&](std::size_t k) { return k < n && codes[k] > 0xFF; };
+  for (std::size_t i = 0; i < n;) {
+    const std::uint16_t c = codes[i];
+    if (!IsSpecial(c)) {
+      put(c);
+      ++i;
+      continue;
+    }
     if (c >= WideZero && c <= WideNine) {
-      out.push_back(static_cast<char>('0' + (c - WideZero)));
-      i += length;
+      *p++ = static_cast<char>('0' + (c - WideZero));
+      ++i;
       continue;
     }
     if ((folds & FoldNumerals) != 0 && (KanjiDigit(c) >= 0 || Multiplier(c) != 0)) {
@@ -96,15 +158,15 @@ std::string FoldNotation(std::string_view text, unsigned folds) {
       // value.
       long total = 0, current = -1;
       bool positional = false;
-      std::string digits;
+      char* const digits = p;
       std::size_t j = i;
-      for (; j < s.size() && CharLength(s, j) == 2; j += 2) {
-        const std::uint16_t k = CodeAt(s, j);
+      for (; wide(j); ++j) {
+        const std::uint16_t k = codes[j];
         const int d = KanjiDigit(k);
         const int m = Multiplier(k);
         if (d >= 0) {
           current = (current < 0 ? 0 : current) * 10 + d;
-          digits.push_back(static_cast<char>('0' + d));
+          *p++ = static_cast<char>('0' + d);
         } else if (m != 0) {
           total += (current < 0 ? 1 : current) * m;
           current = -1;
@@ -113,53 +175,63 @@ std::string FoldNotation(std::string_view text, unsigned folds) {
           break;
         }
       }
-      out += positional ? std::to_string(total + (current < 0 ? 0 : current)) : digits;
+      if (positional) {
+        const std::string value = std::to_string(total + (current < 0 ? 0 : current));
+        p = std::copy(value.begin(), value.end(), digits);
+      }
       i = j;
       continue;
     }
     if (IsHyphenLike(c) || c == '-') {
-      if (EndsWithDigit(out)) {
-        out.push_back('-');
+      if (endsWithDigit()) {
+        *p++ = '-';
       } else {
-        AppendCode(out, c == '-' ? 0x817C : c);
+        put(c == '-' ? 0x817C : c);
       }
-      i += length;
+      ++i;
       continue;
     }
-    if ((folds & FoldOrdinal) != 0 && c == Ordinal && StartsNumber(s, i + length, folds)) {
-      i += length;
+    if ((folds & FoldOrdinal) != 0 && c == Ordinal && i + 1 < n &&
+        StartsNumber(codes[i + 1], folds)) {
+      ++i;
       continue;
     }
-    if ((folds & FoldBlocks) != 0 && EndsWithDigit(out)) {
-      const std::uint16_t next = i + length < s.size() ? CodeAt(s, i + length) : 0;
+    if ((folds & FoldBlocks) != 0 && endsWithDigit()) {
+      const std::uint16_t next = i + 1 < n ? codes[i + 1] : 0;
       if ((c == Cho && next == Me) || (c == Ban && next == Chi)) {
-        out.push_back('-');
-        i += 4;
+        *p++ = '-';
+        i += 2;
         continue;
       }
       if (c == Ban) {
-        out.push_back('-');
-        i += length;
+        *p++ = '-';
+        ++i;
         continue;
       }
       if (c == Go) {
-        i += length;
+        ++i;
         continue;
       }
     }
     if ((folds & FoldSpaces) != 0 && (c == Space || c == ' ')) {
-      i += length;
+      ++i;
       continue;
     }
     if ((folds & FoldSmallKe) != 0 && (c == 0x8396 || c == 0x8395 || c == 0x82AA)) {
-      AppendCode(out, Ke);
+      put(Ke);
     } else if ((folds & FoldNo) != 0 && (c == 0x9456 || c == 0x836D)) {
-      AppendCode(out, No);
+      put(No);
     } else {
-      out.append(s.substr(i, length));
+      put(c);
     }
-    i += length;
+    ++i;
   }
+  out.assign(begin, p);
+}
+
+std::string FoldNotation(std::string_view text, unsigned folds) {
+  std::string out;
+  FoldNotationInto(text, folds, out);
   return out;
 }
 

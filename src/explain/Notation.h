@@ -43,6 +43,9 @@ const std::string& FoldName(NotationFold fold);
 // digit become '-' and 号 after a digit goes.
 std::string FoldNotation(std::string_view text, unsigned folds);
 
+// The same into `out` (its content replaced, its storage reused).
+void FoldNotationInto(std::string_view text, unsigned folds, std::string& out);
+
 // The units a number of an address can carry.
 enum class BlockUnit : std::uint8_t { None, Chome, Banchi, Chiwari, Go, Floor };
 

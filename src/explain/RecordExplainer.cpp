@@ -53,9 +53,7 @@ std::string Joined(const DiagnosisInput& record) {
 }
 
 // What a candidate (prefecture, city, town) is matched against.
-struct Candidate {
-  std::string_view Prefecture, City, Town;
-};
+using Candidate = AddressIndex::CodeRecord;
 
 // The matching of the diagnosis, field by field with the state carried on, on both sides folded
 // with `folds`. Without any fold but the width's it finds what the diagnosis finds.
@@ -63,21 +61,15 @@ class FoldedMatcher {
  public:
   FoldedMatcher(const DiagnosisInput& record, unsigned folds) : Folds_(folds) {
     for (int f = 0; f < 4; ++f) {
-      Fields_[f] = FoldNotation(record[f + 1], folds);
       Empty_[f] = record[f + 1].empty();
+      if (!Empty_[f]) FoldNotationInto(record[f + 1], folds, Fields_[f]);
     }
   }
 
   MatchState Match(const Candidate& c, MatchState start) const {
-    const std::string p = FoldNotation(c.Prefecture, Folds_);
-    const std::string city = FoldNotation(c.City, Folds_);
-    const std::string shortCity =
-        (Folds_ & FoldCounty) != 0 ? FoldNotation(CityWithoutCounty(c.City), Folds_) : "";
-    std::string stem;
-    if (c.Town != T().Marker) {
-      stem = FoldNotation(TownStem(c.Town), Folds_);
-      if ((Folds_ & FoldAza) != 0) stem = std::string(DropAza(stem));
-    }
+    // Each of the candidate's texts is folded when first needed.
+    std::string p, city, shortCity, stem;
+    bool prefectureFolded = false, cityFolded = false, stemFolded = false;
     MatchState state = start;
     for (int f = 0; f < 4 && state < TownUnidentifiable; ++f) {
       if (Empty_[f]) continue;
@@ -87,11 +79,22 @@ class FoldedMatcher {
       };
       std::size_t from = 0;
       if (state == NothingMatched) {
+        if (!prefectureFolded) {
+          FoldNotationInto(c.Prefecture, Folds_, p);
+          prefectureFolded = true;
+        }
         const std::size_t i = FindCharacters(field, p);
         if (i == std::string_view::npos) continue;
         from = after(i);
       }
       if (state <= PrefectureMatched) {
+        if (!cityFolded) {
+          FoldNotationInto(c.City, Folds_, city);
+          if ((Folds_ & FoldCounty) != 0) {
+            FoldNotationInto(CityWithoutCounty(c.City), Folds_, shortCity);
+          }
+          cityFolded = true;
+        }
         std::size_t j = FindCharacters(field, city, from);
         if (j == std::string_view::npos && !shortCity.empty()) {
           j = FindCharacters(field, shortCity, from);
@@ -103,6 +106,12 @@ class FoldedMatcher {
         from = after(j);
       }
       if (c.Town == T().Marker) return TownUnidentifiable;
+      if (!stemFolded) {
+        const auto [at, length] = TownStemRange(c.Town);
+        FoldNotationInto(c.Town.substr(at, length), Folds_, stem);
+        if ((Folds_ & FoldAza) != 0) stem.erase(0, stem.size() - DropAza(stem).size());
+        stemFolded = true;
+      }
       state =
           FindCharacters(field, stem, from) != std::string_view::npos ? TownMatched : CityMatched;
     }
@@ -137,11 +146,7 @@ MatchState Deepest(const std::vector<Candidate>& candidates, const DiagnosisInpu
 }
 
 std::vector<Candidate> CandidatesOf(const AddressIndex& index, std::string_view code) {
-  std::vector<Candidate> candidates;
-  for (const AddressIndex::CodeRecord& r : index.RecordsWithCode(code)) {
-    candidates.push_back({r.Prefecture, r.City, r.Town});
-  }
-  return candidates;
+  return index.RecordsWithCode(code);
 }
 
 bool Final(MatchState state) { return state >= TownUnidentifiable; }

@@ -80,7 +80,12 @@ std::size_t FirstDigit(std::string_view folded, std::size_t from = 0) {
 
 // A folded name that ends in a number and its unit, cut there: "緑町1丁目" -> "緑町", 1, 丁目.
 bool CutTrailingNumber(std::string_view folded, std::string& key, LeadingNumber& number) {
-  for (const std::string* unit : {&T().Chome, &T().Banchi, &T().Chiwari}) {
+  // Each unit is two characters and needs a digit before it: most names have none there.
+  if (folded.size() < 5 || folded[folded.size() - 5] < '0' || folded[folded.size() - 5] > '9') {
+    return false;
+  }
+  const Texts& t = T();
+  for (const std::string* unit : {&t.Chome, &t.Banchi, &t.Chiwari}) {
     if (!folded.ends_with(*unit)) continue;
     std::size_t start = folded.size() - unit->size();
     while (start > 0 && folded[start - 1] >= '0' && folded[start - 1] <= '9') --start;
@@ -93,11 +98,12 @@ bool CutTrailingNumber(std::string_view folded, std::string& key, LeadingNumber&
 }
 
 // A town written without remarks: its key, and a trailing number or a range of them as its part.
-TownArea PlainArea(std::string_view part) {
+TownArea PlainArea(std::string_view part, bool mayHoldTilde = true) {
   TownArea area;
-  const std::string folded = FoldNotation(part, IndexFolds);
-  area.Key = folded;
-  const std::size_t tilde = FindCharacters(folded, T().Tilde);
+  FoldNotationInto(part, IndexFolds, area.Key);
+  const std::string_view folded = area.Key;
+  const std::size_t tilde =
+      mayHoldTilde ? FindCharacters(folded, T().Tilde) : std::string_view::npos;
   LeadingNumber low, high;
   std::string key, highKey;
   if (tilde != std::string_view::npos) {
@@ -174,14 +180,27 @@ void ReadRemark(std::string_view remark, TownArea& area) {
                                     : TownKind::Plain;
 }
 
+// True when `town` may hold "（", "、" or "～" (or "~", which the fold makes "～"): the marks of
+// remarks, lists and ranges.
+bool HoldsMarks(std::string_view town) {
+  for (std::size_t i = 0; i < town.size(); i += CharLength(town, i)) {
+    if (town[i] == '~') return true;
+    if (town[i] != '\x81' || i + 1 == town.size()) continue;
+    const char second = town[i + 1];
+    if (second == '\x69' || second == '\x41' || second == '\x60') return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool TownAreaContinues(std::string_view town) {
+  // （ and ） are 0x8169 and 0x816A; every town is read here, so their bytes are compared.
   int depth = 0;
   for (std::size_t i = 0; i < town.size(); i += CharLength(town, i)) {
-    const std::string_view c = town.substr(i, CharLength(town, i));
-    if (c == T().Open) ++depth;
-    if (c == T().Close && depth > 0) --depth;
+    if (town[i] != '\x81' || i + 1 == town.size()) continue;
+    if (town[i + 1] == '\x69') ++depth;
+    if (town[i + 1] == '\x6A' && depth > 0) --depth;
   }
   return depth > 0;
 }
@@ -194,6 +213,19 @@ void ReadTownArea(std::string_view town, std::vector<TownArea>& areas) {
     areas.push_back(area);
     return;
   }
+  if (!HoldsMarks(town)) {
+    // Most towns: no remark, no list and no range, so one area named by the whole text.
+    if (town.ends_with(T().NumberNext)) {
+      area.Kind = TownKind::CityNumberNext;
+      areas.push_back(area);
+    } else if (town.ends_with(T().Whole)) {
+      area.Kind = TownKind::CityWhole;
+      areas.push_back(area);
+    } else {
+      areas.push_back(PlainArea(town, false));
+    }
+    return;
+  }
   const auto [stemAt, stemLength] = TownStemRange(town);
   const std::string_view stem = town.substr(stemAt, stemLength);
   const std::size_t open = stemAt + stemLength;
@@ -204,6 +236,8 @@ void ReadTownArea(std::string_view town, std::vector<TownArea>& areas) {
     } else if (stem.ends_with(T().Whole)) {
       area.Kind = TownKind::CityWhole;
       areas.push_back(area);
+    } else if (!Contains(stem, T().Comma)) {
+      areas.push_back(PlainArea(stem));
     } else {
       for (std::string_view part : SplitAt(stem, T().Comma)) {
         if (!part.empty()) areas.push_back(PlainArea(part));

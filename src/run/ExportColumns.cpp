@@ -10,15 +10,26 @@ std::string ExportTextWithColumns(const ResultList& results, ExportFilter filter
                                   const AddedFields& fields) {
   std::string text;
   text.reserve(results.Text().size() * 2 + 256);
+  AppendExportHeaderWithColumns(text, headers);
+  AppendExportRowsWithColumns(text, results, filter, 1, results.Count(), fields);
+  return text;
+}
+
+void AppendExportHeaderWithColumns(std::string& text, const std::vector<std::string>& headers) {
   std::vector<std::string_view> items;
   for (const std::string& header : ColumnHeaders()) items.push_back(header);
   for (const std::string& header : headers) items.push_back(header);
   AppendExportLine(text, items);
   text += "\r\n";
+}
+
+void AppendExportRowsWithColumns(std::string& text, const ResultList& results, ExportFilter filter,
+                                 int from, int to, const AddedFields& fields) {
+  std::vector<std::string_view> items;
   std::string scratch;
   std::vector<std::string> added;
   std::vector<std::string_view> addedItems;
-  for (int r = 1; r < results.Count(); ++r) {
+  for (int r = from; r < to; ++r) {
     const std::string_view line = results.Line(r);
     // A plain line is its own export line, as ExportText writes it.
     if (std::string_view verdict; IsPlainResultLine(line, verdict)) {
@@ -39,7 +50,6 @@ std::string ExportTextWithColumns(const ResultList& results, ExportFilter filter
     }
     text += "\r\n";
   }
-  return text;
 }
 
 }  // namespace sorano

@@ -27,4 +27,14 @@ std::string ExportTextWithColumns(const ResultList& results, ExportFilter filter
                                   const std::vector<std::string>& headers,
                                   const AddedFields& fields);
 
+// The first line of that text, with its line end, appended to `text`.
+void AppendExportHeaderWithColumns(std::string& text, const std::vector<std::string>& headers);
+
+// The lines of that text for result lines from, ..., to - 1 (1 <= from <= to <= Count()),
+// appended to `text`: the text is its first line and then the lines of 1, ..., Count() - 1 in
+// turn, so parts of it may be made apart (on several threads; `fields` is then called from
+// each) and joined.
+void AppendExportRowsWithColumns(std::string& text, const ResultList& results, ExportFilter filter,
+                                 int from, int to, const AddedFields& fields);
+
 }  // namespace sorano
