@@ -43,9 +43,13 @@ void RunLines(const AddressBook& book, const ColumnMap& columns, int first, int 
   auto field = [&](int k) -> const std::string_view* {
     return k >= 1 && static_cast<std::size_t>(k) <= fields.size() ? &fields[k - 1] : nullptr;
   };
+  // Fields beyond the highest mapped column are never read, so they are not split: a line of
+  // millions of commas then costs no more than its text.
+  const std::size_t highest =
+      static_cast<std::size_t>(*std::max_element(columns.Columns.begin(), columns.Columns.end()));
   for (int i = first; i < last; ++i) {
     try {
-      SplitCommaTextViews(book.Line(i), fields, scratch);
+      SplitCommaTextViews(book.Line(i), fields, scratch, highest);
       line.clear();
       for (int k : columns.Columns) {
         if (k != 0) {

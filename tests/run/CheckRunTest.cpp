@@ -66,6 +66,19 @@ TEST(CheckRunTest, OnlyThePostalCodeMappedGivesEmptyFieldsWithTheirCommas) {
   EXPECT_EQ(run.Results.Line(1), Sj(",,y,,,,,東京都千代田区千代田,ＯＫ！"));
 }
 
+TEST(CheckRunTest, FieldsBeyondTheHighestMappedColumnChangeNothing) {
+  // Wide lines, an unclosed quote and a blank beyond the mapped columns: the line is read as far
+  // as column 3 only, with the same result as a whole split.
+  const std::string wide = "n,1000001,a" + std::string(10000, ',') + "\"open x y\r\n";
+  FakeDiagnosis diagnosis;
+  const CheckRunResult run = RunCheck(Book(wide + "m,1000001,b\tc,\"\r\n"), Columns(1, 2, 3), false,
+                                      {std::ref(diagnosis), {}, {}});
+  ASSERT_EQ(run.Outcome, RunOutcome::Completed);
+  EXPECT_EQ(run.Results.Text(), Sj(",,,,,,,,\r\n"
+                                   "n,,1000001,a,,,,東京都千代田区千代田,ＯＫ！\r\n"
+                                   "m,,1000001,b,,,,東京都千代田区千代田,ＯＫ！\r\n"));
+}
+
 TEST(CheckRunTest, ABookOfOnlyTheNameLineCompletesWithTheHeaderLineAlone) {
   FakeDiagnosis diagnosis;
   const CheckRunResult run =

@@ -103,7 +103,9 @@ int UnexpectedFailure(Stage stage, const std::string& what) {
 int RecordFailure(const CheckOptions& options, const AddressBook& book, int line) {
   int highest = 0;
   for (int column : options.Columns.Columns) highest = std::max(highest, column);
-  const std::size_t fields = SplitCommaText(book.Line(line)).size();
+  std::vector<std::string> items;
+  SplitCommaText(book.Line(line), items, static_cast<std::size_t>(highest));
+  const std::size_t fields = items.size();
   // The run also ends here when the loop itself fails, with every column present.
   if (fields >= static_cast<std::size_t>(highest)) {
     return UnexpectedFailure(Stage::Other, "住所録の " + std::to_string(line + 1) +
