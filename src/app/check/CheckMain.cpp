@@ -117,6 +117,17 @@ int RecordFailure(const CheckOptions& options, const AddressBook& book, int line
   return ExitRecordError;
 }
 
+// Memory running out inside a record is told as memory running out, not as that record's fault.
+void ThrowIfOutOfMemory(const std::exception_ptr& failure) {
+  if (!failure) return;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (...) {
+  }
+}
+
 // How many records got each verdict, in the order conversion error, unmatched, partly OK, OK.
 struct VerdictCounts {
   std::array<long long, 4> Counts{};
@@ -259,6 +270,7 @@ int Check(int argc, char** argv, Stage& stage) {
     case RunOutcome::Cancelled:
       return InterruptedExit();
     case RunOutcome::RecordError:
+      ThrowIfOutOfMemory(run.Failure);
       return RecordFailure(options, load.Book, run.FailedLine);
     case RunOutcome::DiagnosisException:
       return ExitPostalData;
