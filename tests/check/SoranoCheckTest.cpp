@@ -4,6 +4,10 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
 
 #include <filesystem>
 #include <vector>
@@ -32,9 +36,25 @@ struct Outcome {
   std::string Err;  // UTF-8
 };
 
-// Runs `program` with `args`, standard output and error caught in files of `dir`.
-Outcome Launch(const TempDir& dir, const std::vector<std::string>& args,
-               const std::string& program = SORANO_CHECK_PROGRAM) {
+// Waits for `pid` for at most about ten seconds, then kills it: a check that ignores what it is
+// told must fail its test, not hang it. The exit code, or 1000 + the signal that ended it.
+int WaitGuarded(pid_t pid) {
+  int status = 0;
+  for (int tries = 0; tries < 1000; ++tries) {
+    if (::waitpid(pid, &status, WNOHANG) == pid) {
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+    }
+    ::usleep(10000);
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, &status, 0);
+  return -1;
+}
+
+// Starts `program` with `args`, standard output and error going to the files "stdout" and
+// "stderr" of `dir`; its process id, or -1.
+pid_t Start(const TempDir& dir, const std::vector<std::string>& args,
+            const std::string& program = SORANO_CHECK_PROGRAM) {
   const std::string out = dir / "stdout", err = dir / "stderr";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -45,16 +65,19 @@ Outcome Launch(const TempDir& dir, const std::vector<std::string>& args,
   std::vector<char*> argv;
   for (auto& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
-  Outcome outcome;
-  pid_t pid;
-  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    outcome.Exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
+  pid_t pid = -1;
+  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
-  outcome.Out = ReadBytes(out);
-  outcome.Err = ReadBytes(err);
+  return pid;
+}
+
+// Runs `program` with `args`, standard output and error caught in files of `dir`.
+Outcome Launch(const TempDir& dir, const std::vector<std::string>& args,
+               const std::string& program = SORANO_CHECK_PROGRAM) {
+  Outcome outcome;
+  if (const pid_t pid = Start(dir, args, program); pid > 0) outcome.Exit = WaitGuarded(pid);
+  outcome.Out = ReadBytes(dir / "stdout");
+  outcome.Err = ReadBytes(dir / "stderr");
   return outcome;
 }
 
@@ -301,6 +324,88 @@ TEST_F(SoranoCheckTest, ALargeBookCheckedInTwoPartsGivesTheLinesOfOneRun) {
   EXPECT_EQ(shortParts.Exit, 4);
   EXPECT_EQ(shortParts.Err, shortOne.Err);
   EXPECT_TRUE(shortParts.Out.empty());
+}
+
+}  // namespace
+}  // namespace sorano
+
+namespace sorano {
+namespace {
+
+// The names in `folder` that are hidden temporary files of a write.
+std::vector<std::string> TemporaryFiles(const TempDir& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(".sorano", 0) == 0) names.push_back(name);
+  }
+  return names;
+}
+
+TEST_F(SoranoCheckTest, AFileSizeLimitFailsTheWriteInJapaneseAndLeavesNothing) {
+  std::string large = "氏名,郵便番号,住所,住所2\r\n";
+  for (int k = 0; k < 100; ++k) large += "山田,1000001,東京都千代田区千代田,\r\n";
+  WriteBytes(BookPath, Sj(large));
+  const std::string output = Dir / "out.csv";
+  // Two blocks of 512 bytes: room for the messages, not for the result.
+  std::vector<std::string> args = {"-c", "ulimit -f 2 && exec \"$0\" \"$@\"", SORANO_CHECK_PROGRAM};
+  for (const std::string& a : Args({"--quiet", "-o", output, BookPath})) args.push_back(a);
+  const Outcome run = Launch(Dir, args, "/bin/sh");
+  EXPECT_EQ(run.Exit, 1);
+  EXPECT_NE(
+      run.Err.find("出力ファイル「" + output + "」を作成できません。ファイルが大きすぎます。"),
+      std::string::npos)
+      << run.Err;
+  EXPECT_FALSE(std::filesystem::exists(output));
+  EXPECT_EQ(TemporaryFiles(Dir), std::vector<std::string>{});
+}
+
+TEST_F(SoranoCheckTest, OutputErrorsAreToldInJapanese) {
+  const std::string output = Dir / std::string(300, 'x');
+  const Outcome run = Launch(Dir, Args({"--quiet", "-o", output, BookPath}));
+  EXPECT_EQ(run.Exit, 1);
+  EXPECT_NE(run.Err.find("を作成できません。パスが長すぎます。"), std::string::npos) << run.Err;
+  EXPECT_EQ(TemporaryFiles(Dir), std::vector<std::string>{});
+}
+
+TEST_F(SoranoCheckTest, PostalDataThatIsNoRegularFileIsRefused) {
+  const std::string data = Dir / "fifo-data";
+  std::filesystem::create_directories(data);
+  ASSERT_EQ(::mkfifo((data + "/KEN_ALL.CSV").c_str(), 0600), 0);
+  std::vector<std::string> args = Args({"--quiet", BookPath});
+  *std::find(args.begin(), args.end(), Dir / "data") = data;
+  const Outcome run = Launch(Dir, args);
+  EXPECT_EQ(run.Exit, 3);
+  EXPECT_NE(run.Err.find("郵便番号データを読み込めません。ファイル「" + data +
+                         "/KEN_ALL.CSV」を開けません。通常のファイルではありません。"),
+            std::string::npos)
+      << run.Err;
+  EXPECT_EQ(run.Out, "");
+}
+
+TEST_F(SoranoCheckTest, ASignalStopsACheckThatWaitsForItsBook) {
+  // A book that is a pipe nobody writes: the check waits for it until told to stop.
+  const std::string fifo = Dir / "book.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    const pid_t pid = Start(Dir, Args({"--quiet", "-o", Dir / "out.csv", fifo}));
+    ASSERT_GT(pid, 0);
+    // Opening the pipe's other end without waiting works once the check has opened its end.
+    int writer = -1;
+    for (int tries = 0; tries < 1000 && writer < 0; ++tries) {
+      writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (writer < 0) ::usleep(10000);
+    }
+    ASSERT_GE(writer, 0);
+    ::kill(pid, signal);
+    EXPECT_EQ(WaitGuarded(pid), 128 + signal);
+    ::close(writer);
+    const std::string err = ReadBytes(Dir / "stderr");
+    EXPECT_NE(err.find("中断しました。結果は書き出していません。"), std::string::npos) << err;
+    EXPECT_EQ(ReadBytes(Dir / "stdout"), "");
+    EXPECT_FALSE(std::filesystem::exists(Dir / "out.csv"));
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <new>
@@ -16,6 +17,7 @@
 #include "addressbook/AddressBook.h"
 #include "app/check/CheckOptions.h"
 #include "app/check/ConsoleMessageBox.h"
+#include "app/check/Interruptible.h"
 #include "app/check/ProgressBar.h"
 #include "app/check/ResultOutput.h"
 #include "platform/FileSystem.h"
@@ -54,14 +56,16 @@ extern "C" void OnSignal(int signal) { ReceivedSignal = signal; }
 
 bool Interrupted() { return ReceivedSignal != 0; }
 
-// Ctrl-C and SIGTERM stop the run between records, so that nothing is left half written.
+// Ctrl-C, SIGTERM and a hang-up stop the run between records, so that nothing is left half
+// written. A file-size limit makes the write fail (and its temporary file go) instead of ending
+// the process in the middle of it.
 void CatchSignals() {
   struct sigaction action {};
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  for (const int signal : StopSignals) sigaction(signal, &action, nullptr);
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 int InterruptedExit() {
@@ -198,26 +202,41 @@ int Check(int argc, char** argv, Stage& stage) {
   // The database is built while the book is read; its report waits until the book is known to
   // be readable, whose failure is told first.
   std::unique_ptr<CheckProgram> engine;
-  std::exception_ptr buildError;
+  std::exception_ptr buildError, bookError;
   BookLoad load;
   messages.SetReportLead("郵便番号データを読み込めません。");
   messages.Hold();
-  {
-    stage = Stage::BuildingPostalData;
-    // Joined when the block ends, also when reading the book throws; the build's own exception
-    // is kept for this thread, since one leaving a thread would end the process.
-    std::jthread build([&] {
-      try {
-        engine = std::make_unique<CheckProgram>(ExecutableDir(),
-                                                CheckProgramHost{&messages, {}, {}}, engineOptions);
-      } catch (...) {
-        buildError = std::current_exception();
-      }
-    });
-    stage = Stage::ReadingBook;
-    load = LoadAddressBook(options.BookPath);
+  // Both are read on threads of their own, which keep their exceptions (one leaving a thread
+  // would end the process), while this thread stays ready for a stop signal: a pipe or a hung
+  // network file may never answer.
+  const bool read = RunAndWaitInterruptibly(
+      {[&] {
+         try {
+           engine = std::make_unique<CheckProgram>(
+               ExecutableDir(), CheckProgramHost{&messages, {}, {}}, engineOptions);
+         } catch (...) {
+           buildError = std::current_exception();
+         }
+       },
+       [&] {
+         try {
+           load = LoadAddressBook(options.BookPath);
+         } catch (...) {
+           bookError = std::current_exception();
+         }
+       }},
+      Interrupted);
+  if (!read) {
+    // What still waits uses this frame: end here, with nothing written.
+    const int code = InterruptedExit();
+    std::_Exit(code);
   }
-  stage = Stage::Other;
+  if (Interrupted()) return InterruptedExit();
+  if (bookError) {
+    messages.Discard();
+    stage = Stage::ReadingBook;
+    std::rethrow_exception(bookError);
+  }
   if (load.Status != BookLoadStatus::Loaded) {
     messages.Discard();
     return BookLoadFailure(options, load);
@@ -229,7 +248,6 @@ int Check(int argc, char** argv, Stage& stage) {
   }
   messages.Release();
   if (engine->BuildFailed()) return ExitPostalData;
-  if (Interrupted()) return InterruptedExit();
   messages.SetReportLead(
       "郵便番号データか照合方法の設定（data/setup.dat）を読めないため、診断できません。");
 
@@ -289,7 +307,7 @@ int Check(int argc, char** argv, Stage& stage) {
     }
   } else {
     std::string reason;
-    switch (WriteNewFile(options.OutputPath, output, Interrupted, reason)) {
+    switch (WriteOutputFile(options.OutputPath, output, Interrupted, reason)) {
       case OutputStatus::Written:
         break;
       case OutputStatus::Exists:
@@ -297,7 +315,7 @@ int Check(int argc, char** argv, Stage& stage) {
         return ExitUsage;
       case OutputStatus::Failed:
         if (Interrupted()) return InterruptedExit();
-        PrintError("出力ファイル「" + options.OutputPath + "」を作成できません。" + reason);
+        PrintError("出力ファイル「" + options.OutputPath + "」を作成できません。" + reason + "。");
         return ExitUsage;
     }
   }
