@@ -15,6 +15,7 @@
 #include "platform/ChangeWatch.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
+#include "postal/KenAllCheck.h"
 #include "postal/PrefectureRecords.h"
 #include "settings/MatchMode.h"
 #include "stringlist/Errors.h"
@@ -91,6 +92,11 @@ class CheckProgram {
   // True when the build failed (and termination was requested).
   bool BuildFailed() const { return BuildFailed_; }
 
+  // The first sign that KEN_ALL.CSV is not Japan Post's file whole (no line, a line of other
+  // than 15 fields, a last line without its line break), found while it was read; nullopt when
+  // none was seen. The build itself is not changed by it: a failed build may have one too.
+  const std::optional<KenAllDamage>& DataDamage() const { return Damage_; }
+
   const std::string& AppDir() const { return AppDir_; }
   // AppDir + "/work".
   const std::string& WorkDir() const { return WorkDir_; }
@@ -141,6 +147,7 @@ class CheckProgram {
   std::vector<std::string> CandidatePrefectures_, CandidateCities_, CandidateTowns_;
   int CandidateCount_ = 0;
   bool BuildFailed_ = false;
+  std::optional<KenAllDamage> Damage_;
 
   std::vector<IndexEntry> Entries_;
   // Every prefecture's records as built, in one table; shared read-only with clones.

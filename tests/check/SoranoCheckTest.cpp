@@ -383,6 +383,39 @@ TEST_F(SoranoCheckTest, PostalDataThatIsNoRegularFileIsRefused) {
   EXPECT_EQ(run.Out, "");
 }
 
+TEST_F(SoranoCheckTest, PostalDataThatLooksDamagedIsRefusedNamingItsLine) {
+  const std::string sample = ReadBytes(test::SampleKenAllPath());
+  const std::size_t lastLine = std::count(sample.begin(), sample.end(), '\n');
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string message;
+  } cases[] = {
+      {"empty", "", "には行が 1 行もありません。"},
+      {"only a byte-order mark", "\xEF\xBB\xBF", "には行が 1 行もありません。"},
+      {"cut inside its last line", sample.substr(0, sample.size() - 30),
+       "の " + std::to_string(lastLine) + " 行目が改行で終わっていません"},
+      {"an empty line at the end", sample + "\r\n",
+       "の " + std::to_string(lastLine + 1) + " 行目には項目が 0 個しかありません"},
+  };
+  const std::string data = Dir / "damaged";
+  std::filesystem::create_directories(data);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(data + "/KEN_ALL.CSV", c.bytes);
+    std::vector<std::string> args = Args({"-o", Dir / "out.csv", BookPath});
+    *std::find(args.begin(), args.end(), Dir / "data") = data;
+    const Outcome run = Launch(Dir, args);
+    EXPECT_EQ(run.Exit, 3);
+    EXPECT_NE(run.Err.find("郵便番号データを読み込めません。ファイル「" + data + "/KEN_ALL.CSV」" +
+                           c.message),
+              std::string::npos)
+        << run.Err;
+    EXPECT_EQ(run.Err.find('\n'), run.Err.size() - 1) << "one line: " << run.Err;
+    EXPECT_FALSE(std::filesystem::exists(Dir / "out.csv"));
+  }
+}
+
 TEST_F(SoranoCheckTest, ASignalStopsACheckThatWaitsForItsBook) {
   // A book that is a pipe nobody writes: the check waits for it until told to stop.
   const std::string fifo = Dir / "book.fifo";

@@ -22,6 +22,7 @@
 #include "app/check/ResultOutput.h"
 #include "platform/FileSystem.h"
 #include "postal/CheckProgram.h"
+#include "postal/KenAllCheck.h"
 #include "postal/PostalTexts.h"
 #include "run/CheckRun.h"
 #include "run/Export.h"
@@ -245,6 +246,14 @@ int Check(int argc, char** argv, Stage& stage) {
     messages.Discard();
     stage = Stage::BuildingPostalData;
     std::rethrow_exception(buildError);
+  }
+  // A damaged file would give wrong verdicts, or fail without saying where: its damage is told
+  // instead of the build's own report.
+  if (const auto& damage = engine->DataDamage()) {
+    messages.Discard();
+    PrintError("郵便番号データを読み込めません。" + ToUtf8(DescribeKenAllDamage(*damage)) +
+               "結果は書き出していません。");
+    return ExitPostalData;
   }
   messages.Release();
   if (engine->BuildFailed()) return ExitPostalData;
