@@ -1,10 +1,13 @@
 #include "ui/Application.h"
 
 #include <QApplication>
+#include <QTimer>
+#include <csignal>
 #include <filesystem>
 
-#include "startup/HandOver.h"
 #include "platform/FileSystem.h"
+#include "postal/KenAllCheck.h"
+#include "startup/HandOver.h"
 #include "stringlist/Cp932.h"
 #include "stringlist/Errors.h"
 #include "ui/About.h"
@@ -37,6 +40,20 @@ class SoranoApplication final : public QApplication {
  private:
   MessageBoxService& Messages_;
 };
+
+// A postal-data file that is not Japan Post's whole is built as it stands, but the user is told
+// once, as the loop starts, over the main window: some verdicts may be wrong.
+void WarnOfDamagedPostalData(ApplicationWindows& windows, MessageBoxService& messages) {
+  const auto& damage = windows.ProgressForm().Engine().DataDamage();
+  if (!damage) return;
+  const std::string text = Sjis("郵便番号データが壊れている可能性があります。\n\n") +
+                           DescribeKenAllDamage(*damage) +
+                           Sjis("\n\n正しく診断できない住所があります！");
+  TMainForm* main = &windows.MainForm();
+  QTimer::singleShot(0, main, [&messages, main, text] {
+    messages.Show(text, Sjis("警告"), MessageStyle::IconWarning, Handle(main));
+  });
+}
 
 }  // namespace
 
@@ -117,6 +134,7 @@ int RunApplication(const AppEnvironment& environment) {
     ApplicationWindows windows(services);
     if (!terminate.Requested()) {
       windows.MainForm().show();
+      WarnOfDamagedPostalData(windows, messages);
       terminate.SetLoopRunning(true);
       QCoreApplication::exec();
       terminate.SetLoopRunning(false);
@@ -128,6 +146,9 @@ int RunApplication(const AppEnvironment& environment) {
 }
 
 int RunDesktopProgram(int argc, char** argv) {
+  // A file-size limit makes a write fail with its error (the export's temporary file is then
+  // removed) instead of ending the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   QtMessageBox messages;
   SoranoApplication application(argc, argv, messages);
   FileInstanceLock lock(FileInstanceLock::DefaultPath("Sorano"));

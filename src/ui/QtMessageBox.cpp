@@ -10,7 +10,10 @@ namespace sorano {
 MessageAnswer QtMessageBox::Show(const std::string& text, const std::string& caption,
                                  unsigned style, WindowHandle owner) {
   QMessageBox::Icon icon = QMessageBox::NoIcon;
-  if (style & MessageStyle::IconError) {
+  // The warning's bits hold those of the error and the question: it is told apart first.
+  if ((style & MessageStyle::IconWarning) == MessageStyle::IconWarning) {
+    icon = QMessageBox::Warning;
+  } else if (style & MessageStyle::IconError) {
     icon = QMessageBox::Critical;
   } else if (style & MessageStyle::IconQuestion) {
     icon = QMessageBox::Question;
