@@ -3,7 +3,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <cerrno>
+#include <memory>
 #include <thread>
 
 #include "platform/FileSystem.h"
@@ -36,17 +38,46 @@ pid_t SpawnChild(const std::vector<std::string>& args, const std::string& workin
   return rc == 0 ? pid : -1;
 }
 
-// Spawns as SpawnChild does; true when it started.
-bool Spawn(const std::vector<std::string>& args, const std::string& workingDir, bool search) {
+// Spawns as SpawnChild does; the shared flag its waiter raises when the child has ended, or
+// nullptr when it did not start.
+std::shared_ptr<std::atomic<bool>> Spawn(const std::vector<std::string>& args,
+                                         const std::string& workingDir, bool search) {
   const pid_t pid = SpawnChild(args, workingDir, search);
-  if (pid < 0) return false;
+  if (pid < 0) return nullptr;
+  auto ended = std::make_shared<std::atomic<bool>>(false);
   // The program never waits for what it starts; a small waiter keeps the child from lingering
-  // as a zombie.
-  std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
-  return true;
+  // as a zombie, and notes its end.
+  std::thread([pid, ended] {
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    *ended = true;
+  }).detach();
+  return ended;
 }
 
+// A child whose end its waiter notes.
+class SpawnedProgram final : public StartedProgram {
+ public:
+  explicit SpawnedProgram(std::shared_ptr<std::atomic<bool>> ended) : Ended_(std::move(ended)) {}
+  bool HasEnded() override { return *Ended_; }
+
+ private:
+  std::shared_ptr<std::atomic<bool>> Ended_;
+};
+
+// A program whose end cannot be told.
+class UnwatchedProgram final : public StartedProgram {
+ public:
+  bool HasEnded() override { return false; }
+};
+
 }  // namespace
+
+std::unique_ptr<StartedProgram> DesktopLauncher::StartWatchedProgram(
+    const std::string& program, const std::vector<std::string>& arguments) {
+  if (!StartProgram(program, arguments)) return nullptr;
+  return std::make_unique<UnwatchedProgram>();
+}
 
 int RunAndWait(const std::vector<std::string>& args) {
   if (args.empty()) return -1;
@@ -64,19 +95,27 @@ PosixDesktopLauncher::PosixDesktopLauncher(std::string opener) : Opener_(std::mo
 bool PosixDesktopLauncher::StartProgram(const std::string& program,
                                         const std::vector<std::string>& arguments) {
   if (program.empty()) return false;
+  return StartWatchedProgram(program, arguments) != nullptr;
+}
+
+std::unique_ptr<StartedProgram> PosixDesktopLauncher::StartWatchedProgram(
+    const std::string& program, const std::vector<std::string>& arguments) {
+  if (program.empty()) return nullptr;
   std::vector<std::string> args{program};
   args.insert(args.end(), arguments.begin(), arguments.end());
-  return Spawn(args, {}, false);
+  auto ended = Spawn(args, {}, false);
+  if (!ended) return nullptr;
+  return std::make_unique<SpawnedProgram>(std::move(ended));
 }
 
 bool PosixDesktopLauncher::OpenFile(const std::string& path, const std::string& workingDir) {
   if (!Openable(path) || !PathExists(path)) return false;
-  return Spawn({Opener_, path}, workingDir, true);
+  return Spawn({Opener_, path}, workingDir, true) != nullptr;
 }
 
 bool PosixDesktopLauncher::OpenWebAddress(const std::string& address) {
   if (!Openable(address)) return false;
-  return Spawn({Opener_, address}, {}, true);
+  return Spawn({Opener_, address}, {}, true) != nullptr;
 }
 
 }  // namespace sorano

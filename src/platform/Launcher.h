@@ -2,14 +2,30 @@
 // Starting other programs: the update checker directly, and documents or web addresses with the
 // desktop's default program. Arguments travel as an argument vector; no shell ever reads them.
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace sorano {
 
+// A program that was started, as far as its end can be told.
+class StartedProgram {
+ public:
+  virtual ~StartedProgram() = default;
+  // True once the program has ended (and its exit has been seen); false while it runs or when
+  // its end cannot be told.
+  virtual bool HasEnded() = 0;
+};
+
 class DesktopLauncher {
  public:
   virtual ~DesktopLauncher() = default;
+
+  // Starts `program` as StartProgram does and returns a handle that tells when it has ended;
+  // nullptr when it could not be started. This default starts it with StartProgram and never
+  // tells an end.
+  virtual std::unique_ptr<StartedProgram> StartWatchedProgram(
+      const std::string& program, const std::vector<std::string>& arguments);
 
   // Starts `program` (a path) with `arguments` and does not wait for it. True when the program
   // started; false when it is missing, not executable or could not be run.
@@ -33,6 +49,8 @@ class PosixDesktopLauncher final : public DesktopLauncher {
   explicit PosixDesktopLauncher(std::string opener = "xdg-open");
 
   bool StartProgram(const std::string& program, const std::vector<std::string>& arguments) override;
+  std::unique_ptr<StartedProgram> StartWatchedProgram(
+      const std::string& program, const std::vector<std::string>& arguments) override;
   bool OpenFile(const std::string& path, const std::string& workingDir) override;
   bool OpenWebAddress(const std::string& address) override;
 

@@ -3,6 +3,7 @@
 // started checker's part at once.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,14 @@ class FakeLauncher : public DesktopLauncher {
     return true;
   }
 
+  // Starts as StartProgram does; the handle tells the program's end by asking CheckerEnded (never
+  // ended when that is empty).
+  std::unique_ptr<StartedProgram> StartWatchedProgram(
+      const std::string& program, const std::vector<std::string>& arguments) override {
+    if (!StartProgram(program, arguments)) return nullptr;
+    return std::make_unique<Program>(CheckerEnded);
+  }
+
   // Records the request and answers Opens.
   bool OpenFile(const std::string& path, const std::string& workingDir) override {
     Opened.push_back({path, {}, workingDir});
@@ -46,6 +55,17 @@ class FakeLauncher : public DesktopLauncher {
   bool Starts = true;
   bool Opens = true;
   std::function<void(const std::vector<std::string>&)> Checker;
+  std::function<bool()> CheckerEnded;
+
+ private:
+  class Program final : public StartedProgram {
+   public:
+    explicit Program(std::function<bool()> ended) : Ended_(std::move(ended)) {}
+    bool HasEnded() override { return Ended_ && Ended_(); }
+
+   private:
+    std::function<bool()> Ended_;
+  };
 };
 
 }  // namespace sorano::test
