@@ -186,8 +186,7 @@ TEST(PosixLauncher, TellsWhenAStartedProgramHasEnded) {
 TEST(VersionChecker, WithoutAnUpdateSourceLetsTheProgramGoOn) {
   // The real checker removes the folder; a program that ends without a word lets the program go
   // on too. Each runs on its own; the wait's pause is all the waiting there is.
-  for (const std::string checker :
-       {std::string(SORANO_VERSION_CHECKER), std::string("/bin/true")}) {
+  for (const char* checker : {SORANO_VERSION_CHECKER, "/bin/true"}) {
     SCOPED_TRACE(checker);
     test::TempDir root;
     const std::string dir = root / "sorano-1000";
