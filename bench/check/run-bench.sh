@@ -4,6 +4,8 @@
 #
 #   bench/check/run-bench.sh [BUILD_DIR] [RECORD_COUNTS...]
 # The zip is read from $SORANO_KEN_ALL_ZIP, else ../shared/data/ken_all.zip beside the checkout.
+# $SORANO_CHECK_EXTRA holds more options for every run (e.g. "--explain"); JIGYOSYO.CSV is unpacked
+# beside KEN_ALL.CSV from $SORANO_JIGYOSYO_ZIP, else ../shared/data/jigyosyo.zip, when it exists.
 # Prints, per book: the best wall time of several runs, the time per record above the empty
 # book's (the database build and start-up), and the peak memory; then the phases of the
 # 100,000-record run, each timed on its own.
@@ -14,6 +16,8 @@ shift || true
 counts=("$@")
 [ ${#counts[@]} -gt 0 ] || counts=(0 1000 10000 100000 1000000)
 zip="${SORANO_KEN_ALL_ZIP:-$root/../shared/data/ken_all.zip}"
+jigyosyo="${SORANO_JIGYOSYO_ZIP:-$root/../shared/data/jigyosyo.zip}"
+read -r -a extra <<< "${SORANO_CHECK_EXTRA:-}"
 check="$build/sorano/sorano-check"
 make_book="$build/bench/check/sorano-make-book"
 [ -f "$zip" ] || { echo "no KEN_ALL zip at $zip" >&2; exit 1; }
@@ -23,15 +27,17 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/data"
 unzip -q -o -j "$zip" -d "$work/data"
+[ -f "$jigyosyo" ] && unzip -q -o -j "$jigyosyo" -d "$work/data"
 for f in "$work"/data/*; do
   [ "$(basename "$f" | tr a-z A-Z)" = KEN_ALL.CSV ] && [ "$f" != "$work/data/KEN_ALL.CSV" ] && mv "$f" "$work/data/KEN_ALL.CSV"
+  [ "$(basename "$f" | tr a-z A-Z)" = JIGYOSYO.CSV ] && [ "$f" != "$work/data/JIGYOSYO.CSV" ] && mv "$f" "$work/data/JIGYOSYO.CSV"
 done
 
 run_once() {  # prints "milliseconds kilobytes"
   local start end
   start=$(date +%s%N)
   /usr/bin/time -f %M -o "$work/mem" "$check" --name 1 --postal 2 --address 3 --address2 4 \
-    --header --match all --data "$work/data" --quiet "$1" > /dev/null
+    --header --match all --data "$work/data" --quiet ${extra[@]+"${extra[@]}"} "$1" > /dev/null
   end=$(date +%s%N)
   echo "$(( (end - start) / 1000000 )) $(cat "$work/mem")"
 }

@@ -3,9 +3,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <atomic>
 #include <cerrno>
-#include <memory>
 #include <thread>
 
 #include "platform/FileSystem.h"
@@ -38,45 +36,77 @@ pid_t SpawnChild(const std::vector<std::string>& args, const std::string& workin
   return rc == 0 ? pid : -1;
 }
 
-// Spawns as SpawnChild does; the shared flag its waiter raises when the child has ended, or
-// nullptr when it did not start.
-std::shared_ptr<std::atomic<bool>> Spawn(const std::vector<std::string>& args,
-                                         const std::string& workingDir, bool search) {
-  const pid_t pid = SpawnChild(args, workingDir, search);
-  if (pid < 0) return nullptr;
-  auto ended = std::make_shared<std::atomic<bool>>(false);
-  // The program never waits for what it starts; a small waiter keeps the child from lingering
-  // as a zombie, and notes its end.
-  std::thread([pid, ended] {
+// The program never waits for what it starts; a small waiter keeps the child from lingering
+// as a zombie.
+void ReapLater(pid_t pid) {
+  std::thread([pid] {
     while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
     }
-    *ended = true;
   }).detach();
-  return ended;
 }
 
-// A child whose end its waiter notes.
-class SpawnedProgram final : public StartedProgram {
- public:
-  explicit SpawnedProgram(std::shared_ptr<std::atomic<bool>> ended) : Ended_(std::move(ended)) {}
-  bool HasEnded() override { return *Ended_; }
+// Spawns as SpawnChild does; true when it started.
+bool Spawn(const std::vector<std::string>& args, const std::string& workingDir, bool search) {
+  const pid_t pid = SpawnChild(args, workingDir, search);
+  if (pid < 0) return false;
+  ReapLater(pid);
+  return true;
+}
 
- private:
-  std::shared_ptr<std::atomic<bool>> Ended_;
+class Unwatched final : public ProgramRun {
+ public:
+  std::optional<int> ExitStatus() override { return std::nullopt; }
 };
 
-// A program whose end cannot be told.
-class UnwatchedProgram final : public StartedProgram {
+class Finished final : public ProgramRun {
  public:
-  bool HasEnded() override { return false; }
+  explicit Finished(int status) : Status_(status) {}
+  std::optional<int> ExitStatus() override { return Status_; }
+
+ private:
+  int Status_;
+};
+
+// A child of this process, asked with waitpid(WNOHANG); reaped in the background when the run
+// is dropped before it ended.
+class ChildRun final : public ProgramRun {
+ public:
+  explicit ChildRun(pid_t pid) : Pid_(pid) {}
+  ~ChildRun() override {
+    if (!Status_) ReapLater(Pid_);
+  }
+
+  std::optional<int> ExitStatus() override {
+    if (Status_) return Status_;
+    int status = 0;
+    pid_t done = 0;
+    do {
+      done = ::waitpid(Pid_, &status, WNOHANG);
+    } while (done < 0 && errno == EINTR);
+    if (done == 0) return std::nullopt;
+    Status_ = done == Pid_ && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return Status_;
+  }
+
+ private:
+  pid_t Pid_;
+  std::optional<int> Status_;
 };
 
 }  // namespace
 
-std::unique_ptr<StartedProgram> DesktopLauncher::StartWatchedProgram(
+std::unique_ptr<ProgramRun> FinishedRun(int status) { return std::make_unique<Finished>(status); }
+
+std::unique_ptr<ProgramRun> UnwatchedRun() { return std::make_unique<Unwatched>(); }
+
+std::unique_ptr<ProgramRun> DesktopLauncher::StartWatchedProgram(
     const std::string& program, const std::vector<std::string>& arguments) {
-  if (!StartProgram(program, arguments)) return nullptr;
-  return std::make_unique<UnwatchedProgram>();
+  return StartProgram(program, arguments) ? UnwatchedRun() : nullptr;
+}
+
+std::unique_ptr<ProgramRun> DesktopLauncher::OpenFileWatched(const std::string& path,
+                                                             const std::string& workingDir) {
+  return OpenFile(path, workingDir) ? FinishedRun(0) : nullptr;
 }
 
 int RunAndWait(const std::vector<std::string>& args) {
@@ -94,28 +124,35 @@ PosixDesktopLauncher::PosixDesktopLauncher(std::string opener) : Opener_(std::mo
 
 bool PosixDesktopLauncher::StartProgram(const std::string& program,
                                         const std::vector<std::string>& arguments) {
-  if (program.empty()) return false;
   return StartWatchedProgram(program, arguments) != nullptr;
 }
 
-std::unique_ptr<StartedProgram> PosixDesktopLauncher::StartWatchedProgram(
+std::unique_ptr<ProgramRun> PosixDesktopLauncher::StartWatchedProgram(
     const std::string& program, const std::vector<std::string>& arguments) {
   if (program.empty()) return nullptr;
   std::vector<std::string> args{program};
   args.insert(args.end(), arguments.begin(), arguments.end());
-  auto ended = Spawn(args, {}, false);
-  if (!ended) return nullptr;
-  return std::make_unique<SpawnedProgram>(std::move(ended));
+  const pid_t pid = SpawnChild(args, {}, false);
+  if (pid < 0) return nullptr;
+  return std::make_unique<ChildRun>(pid);
 }
 
 bool PosixDesktopLauncher::OpenFile(const std::string& path, const std::string& workingDir) {
   if (!Openable(path) || !PathExists(path)) return false;
-  return Spawn({Opener_, path}, workingDir, true) != nullptr;
+  return Spawn({Opener_, path}, workingDir, true);
+}
+
+std::unique_ptr<ProgramRun> PosixDesktopLauncher::OpenFileWatched(const std::string& path,
+                                                                  const std::string& workingDir) {
+  if (!Openable(path) || !PathExists(path)) return nullptr;
+  const pid_t pid = SpawnChild({Opener_, path}, workingDir, true);
+  if (pid < 0) return nullptr;
+  return std::make_unique<ChildRun>(pid);
 }
 
 bool PosixDesktopLauncher::OpenWebAddress(const std::string& address) {
   if (!Openable(address)) return false;
-  return Spawn({Opener_, address}, {}, true) != nullptr;
+  return Spawn({Opener_, address}, {}, true);
 }
 
 }  // namespace sorano

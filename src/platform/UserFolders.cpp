@@ -59,13 +59,18 @@ std::optional<std::string> UserRuntimeFolder() {
   return WithoutTrailingSlash(*runtime);
 }
 
-std::optional<std::string> DesktopFolder() {
+std::optional<std::string> DesktopFolderPath() {
   const auto home = Variable("HOME");
   if (!home) return std::nullopt;
   auto chosen = Variable("XDG_DESKTOP_DIR");
   if (!chosen) chosen = DesktopFromUserDirs(*home);
-  const std::string desktop = WithoutTrailingSlash(chosen.value_or(*home + "/Desktop"));
-  return IsDirectory(desktop) ? desktop : WithoutTrailingSlash(*home);
+  return WithoutTrailingSlash(chosen.value_or(*home + "/Desktop"));
+}
+
+std::optional<std::string> DesktopFolder() {
+  const auto desktop = DesktopFolderPath();
+  if (!desktop) return std::nullopt;
+  return IsDirectory(*desktop) ? *desktop : WithoutTrailingSlash(*Variable("HOME"));
 }
 
 FolderOwnership InspectPrivateFolder(const std::string& path) {

@@ -20,6 +20,10 @@ std::optional<std::string> UserRuntimeFolder();
 // not a folder; nullopt without a home.
 std::optional<std::string> DesktopFolder();
 
+// Where the user's desktop folder belongs, whether or not it exists yet: $XDG_DESKTOP_DIR,
+// else XDG_DESKTOP_DIR of the user-dirs.dirs file, else ~/Desktop; nullopt without a home.
+std::optional<std::string> DesktopFolderPath();
+
 // What stands at a path that should be a folder private to this user.
 enum class FolderOwnership { Missing, OwnFolder, Foreign };
 

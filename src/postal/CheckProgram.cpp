@@ -3,9 +3,11 @@
 #include <cerrno>
 #include <map>
 
+#include "postal/ContentHash.h"
 #include "postal/KenAllCheck.h"
 #include "postal/PostalTexts.h"
 #include "postal/TextNormalisation.h"
+#include "postal/WorkFiles.h"
 #include "stringlist/CommaText.h"
 #include "stringlist/Cp932.h"
 #include "stringlist/Errors.h"
@@ -41,34 +43,14 @@ bool StartsWithByteOrderMark(std::string_view s) {
          s.substr(0, 2) == "\xFE\xFF";
 }
 
-// A prefecture name must not lead a file name out of WorkDir. "/" and NUL are never the second
-// byte of a character; "\\" is, so it counts only as a character of its own.
-bool IsSafePrefectureName(std::string_view name) {
-  if (name == "." || name == ".." ||
-      name.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos) {
-    return false;
-  }
-  for (std::size_t i = 0; i < name.size(); i += CharLength(name, i)) {
-    if (CharLength(name, i) == 1 && name[i] == '\\') return false;
-  }
-  return true;
-}
-
-// One prefecture's file while the build runs.
-struct Group {
-  std::string FileText;
-  bool Plain = true;
-  std::uint32_t Number = 0;  // order of first appearance, which is the order of the entries
-};
-
 }  // namespace
 
 CheckProgram::CheckProgram(std::string appDir, CheckProgramHost host, CheckProgramOptions options)
     : AppDir_(std::move(appDir)),
-      WorkDir_(AppDir_ + "/work"),
+      WorkDir_(options.WorkDir.empty() ? AppDir_ + "/work" : options.WorkDir),
       Host_(std::move(host)),
       Options_(std::move(options)),
-      SetupPath_(SetupPath(AppDir_)) {
+      SetupPath_(SetupPath(SetupRoot())) {
   const std::string kenAll =
       Options_.KenAllPath.empty() ? AppDir_ + "/data/KEN_ALL.CSV" : Options_.KenAllPath;
   Build(kenAll);
@@ -126,10 +108,16 @@ void CheckProgram::AddIndexEntry(const std::string& min, const std::string& max,
 }
 
 void CheckProgram::Build(const std::string& kenAllPath) {
+  const bool writePrepared = !Options_.WritePreparedTo.empty();
+  if (Options_.UsePrepared && !writePrepared && BuildFromPrepared(kenAllPath)) return;
   std::string current, min, max;
+  // A prepared form names the file it was made from, as it was before it was read.
+  const std::optional<FileIdentity> sourceIdentity =
+      writePrepared ? IdentifyFile(kenAllPath) : std::nullopt;
+  std::uint64_t sourceHash = 0;
   // A prefecture seen again goes on with its own file text and number.
-  std::map<std::string, Group> groups;
-  Group* group = nullptr;
+  std::map<std::string, BuiltGroup> groups;
+  BuiltGroup* group = nullptr;
   auto saveGroup = [&] {
     if (!IsSafePrefectureName(current)) throw FileCreateError(PrefectureFilePath(current), EINVAL);
     if (!Options_.InMemory) WriteWholeFile(PrefectureFilePath(current), groups[current].FileText);
@@ -144,6 +132,7 @@ void CheckProgram::Build(const std::string& kenAllPath) {
   try {
     const MappedFile file(kenAllPath);
     const std::string_view bytes = file.Text();
+    if (writePrepared) sourceHash = ContentHash(bytes);
     std::string decoded;
     std::string_view text = bytes;
     if (StartsWithByteOrderMark(bytes)) {
@@ -151,7 +140,12 @@ void CheckProgram::Build(const std::string& kenAllPath) {
       decoded = DecodeFileBytes(bytes, encoding);
       text = decoded;
     }
-    if (!Options_.InMemory) MakeDirectory(WorkDir_);
+    // A folder that cannot be made is reported as what it is (no write permission, a read-only
+    // disk...), not as the first file that then cannot be written in it. Something else of that
+    // name is left to the file's own error.
+    if (!Options_.InMemory && !MakeDirectory(WorkDir_) && errno != EEXIST) {
+      throw FileCreateError(WorkDir_, errno);
+    }
     // Japan Post's lines are about a hundred bytes, of which the records keep under half.
     BuiltRecords_->Reserve(text.size() / 64, text.size() / 2);
     std::vector<std::string_view> fields;
@@ -196,10 +190,26 @@ void CheckProgram::Build(const std::string& kenAllPath) {
   MakeRangeBuckets();
   if (BuildFailed_) return;
 
+  std::vector<std::uint32_t> placedAt;
+  BuiltRecords_->Finish(writePrepared ? &placedAt : nullptr);
+  if (writePrepared) {
+    try {
+      if (!sourceIdentity) throw FileOpenError(kenAllPath, ENOENT);
+      SavePrepared(placedAt, *sourceIdentity, sourceHash, groups);
+    } catch (const Error& e) {
+      ShowExceptionReport(*Host_.Messages, e.Message(), e.KindName(), nullptr);
+      BuildFailed_ = true;
+      if (Host_.RequestTerminate) Host_.RequestTerminate();
+      return;
+    }
+  }
+  CompleteBuild(groups);
+}
+
+void CheckProgram::CompleteBuild(std::map<std::string, BuiltGroup>& groups) {
   // The lookups start from what was just written: records split as a read of the file would.
-  BuiltRecords_->Finish();
   for (IndexEntry& entry : Entries_) {
-    const Group& group = groups[entry.Prefecture];
+    const BuiltGroup& group = groups[entry.Prefecture];
     if (!Options_.InMemory) {
       const auto identity = IdentifyFile(entry.Path);
       if (!identity) continue;
@@ -221,7 +231,8 @@ void CheckProgram::Build(const std::string& kenAllPath) {
     entry.Records = std::move(records);
   }
   if (!Options_.InMemory && Options_.WatchForChanges) {
-    Watch_ = std::make_unique<ChangeWatch>(std::vector<std::string>{WorkDir_, AppDir_ + "/data"});
+    Watch_ =
+        std::make_unique<ChangeWatch>(std::vector<std::string>{WorkDir_, SetupRoot() + "/data"});
     const std::uint64_t generation = Watch_->Generation();
     for (IndexEntry& entry : Entries_) {
       // What was written may have changed before the watch began: check it once more.
@@ -374,7 +385,7 @@ MatchMode CheckProgram::CurrentMatchMode(std::uint64_t generation) {
     return SetupMode_;
   }
   SetupIdentity_.reset();
-  const MatchMode mode = LoadMatchMode(AppDir_, SetupLines_);
+  const MatchMode mode = LoadMatchMode(SetupRoot(), SetupLines_);
   const auto after = IdentifyFile(path);
   // Remember only a file that did not change while it was read.
   if (before && after && *before == *after) {

@@ -44,6 +44,16 @@ struct CheckProgramOptions {
   // Let the kernel's change notification on WorkDir and data/ stand in for checking each
   // cached file's identity while nothing there changes (identities are checked otherwise).
   bool WatchForChanges = true;
+  // The work folder; empty means AppDir + "/work".
+  std::string WorkDir;
+  // The folder whose data/setup.dat holds the matching setting; empty means AppDir.
+  std::string SetupRoot;
+  // Load the prepared form beside KEN_ALL.CSV (PreparedPathFor) instead of parsing the file,
+  // when it is current and whole; otherwise the file is parsed as if there were none.
+  bool UsePrepared = true;
+  // After a successful build from the file itself, write its prepared form here. A failure to
+  // write counts as a failed build.
+  std::string WritePreparedTo;
 };
 
 // How far one candidate has been matched; never lowered while a candidate is matched.
@@ -89,6 +99,12 @@ class CheckProgram {
   // use from both threads.
   std::unique_ptr<CheckProgram> CloneInMemory() const;
 
+  // The records as built, shared read-only: a record's Group is its prefecture's entry in
+  // PrefectureIndex(). Null when the build failed.
+  std::shared_ptr<const PrefectureRecords> BuiltRecords() const {
+    return BuildFailed_ ? nullptr : BuiltRecords_;
+  }
+
   // True when the build failed (and termination was requested).
   bool BuildFailed() const { return BuildFailed_; }
 
@@ -96,6 +112,18 @@ class CheckProgram {
   // than 15 fields, a last line without its line break), found while it was read; nullopt when
   // none was seen. The build itself is not changed by it: a failed build may have one too.
   const std::optional<KenAllDamage>& DataDamage() const { return Damage_; }
+
+  // True when the database came from the prepared form rather than from parsing KEN_ALL.CSV.
+  bool FromPrepared() const { return FromPrepared_; }
+
+  // Builds the database again from the postal data now installed, for a program that goes on
+  // running (after an update): from `kenAllPath` when given (it then stays this engine's file),
+  // else from the file it was built from. The new data is read whole first with nothing of this
+  // engine touched: when that fails, returns false with the reason (code page 932) in `failure`
+  // and the engine answers as before. Then the work folder is written anew; when that fails,
+  // the engine answers from memory alone and `failure` says why, and the result is still true.
+  // No exception report is shown and no termination requested. Not while a check runs.
+  bool RebuildDatabase(std::string& failure, const std::string& kenAllPath = {});
 
   const std::string& AppDir() const { return AppDir_; }
   // AppDir + "/work".
@@ -126,9 +154,22 @@ class CheckProgram {
     std::optional<Error> ReadError;  // in memory only: what reading the file would raise
   };
 
+  // One prefecture's file while the build runs.
+  struct BuiltGroup {
+    std::string FileText;
+    bool Plain = true;
+    std::uint32_t Number = 0;  // order of first appearance, which is the order of the entries
+  };
+
   struct CloneTag {};
   CheckProgram(const CheckProgram& other, CloneTag);
   void Build(const std::string& kenAllPath);
+  bool BuildFromPrepared(const std::string& kenAllPath);
+  void CompleteBuild(std::map<std::string, BuiltGroup>& groups);
+  void SavePrepared(const std::vector<std::uint32_t>& placedAt, const FileIdentity& source,
+                    std::uint64_t sourceHash, std::map<std::string, BuiltGroup>& groups) const;
+  void AdoptDatabase(CheckProgram& other);
+  std::string SetupRoot() const;
   void AddIndexEntry(const std::string& min, const std::string& max, const std::string& prefecture);
   void MakeCurrent(IndexEntry& entry, std::uint64_t generation);
   void MakeRangeBuckets();
@@ -148,6 +189,7 @@ class CheckProgram {
   int CandidateCount_ = 0;
   bool BuildFailed_ = false;
   std::optional<KenAllDamage> Damage_;
+  bool FromPrepared_ = false;
 
   std::vector<IndexEntry> Entries_;
   // Every prefecture's records as built, in one table; shared read-only with clones.

@@ -10,6 +10,8 @@
 
 namespace sorano {
 
+class ByteReader;
+
 class PrefectureRecords {
  public:
   // One record; the texts live in the arena.
@@ -29,8 +31,25 @@ class PrefectureRecords {
   void Reserve(std::size_t records, std::size_t textBytes);
 
   // Makes the records searchable; call once after the last Add. Records are then grouped by
-  // code; within a code by group, and in the order they were added within a group.
-  void Finish();
+  // code; within a code by group, and in the order they were added within a group. With
+  // `placedAt`, sets (*placedAt)[k] to the place of the record added k-th.
+  void Finish(std::vector<std::uint32_t>* placedAt = nullptr);
+
+  // Appends the finished tables to `out`, in the form LoadFinished reads (little-endian).
+  void SaveFinished(std::string& out) const;
+
+  // Replaces everything by finished tables read from `in`, whose records name groups below
+  // `groupCount`. False (the records then unusable) when the tables do not hold together: a text
+  // outside the arena, a group out of range, runs that overlap or leave records out, a table
+  // size Finish() would not choose, or too few bytes. The content itself (texts, keys) is the
+  // caller's to vouch for, by a fingerprint of the bytes.
+  bool LoadFinished(ByteReader& in, std::uint32_t groupCount);
+
+  // The number of records.
+  std::size_t Count() const { return Records_.size(); }
+
+  // The record at place `k` (k < Count()), in Finish() order.
+  const Record& At(std::size_t k) const { return Records_[k]; }
 
   // Replaces everything by the records of a file's lines (already decoded to code page 932).
   // Throws StringListError when a line has fewer than three fields.

@@ -32,10 +32,6 @@ const std::array<std::string, 9>& ColumnHeaders() {
   return headers;
 }
 
-namespace {
-
-// True when `line` holds no quote and no blank and exactly nine fields; then `verdict` is the
-// last of them.
 bool IsPlainResultLine(std::string_view line, std::string_view& verdict) {
   int commas = 0;
   std::size_t last = 0;
@@ -54,7 +50,12 @@ bool IsPlainResultLine(std::string_view line, std::string_view& verdict) {
   return true;
 }
 
-}  // namespace
+std::string_view ResultLineVerdict(std::string_view line, std::vector<std::string_view>& items,
+                                   std::string& scratch) {
+  if (std::string_view verdict; IsPlainResultLine(line, verdict)) return verdict;
+  SplitCommaTextViews(line, items, scratch, 9);
+  return items.size() > 8 ? items[8] : std::string_view();
+}
 
 bool ExportKeeps(ExportFilter filter, std::string_view verdict) {
   const bool error = verdict == VerdictConversionError();

@@ -8,6 +8,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "run/ResultList.h"
 
@@ -35,6 +36,16 @@ const std::string& ExportFilterText(ExportFilter filter);
 // 932): "氏名", "氏名（２）", "郵便番号", "住所", "住所（２)", "住所（３）", "住所（４）",
 // "変換後住所", "診断結果".
 const std::array<std::string, 9>& ColumnHeaders();
+
+// True when `line` holds no quote and no blank and exactly nine fields: its export line is the
+// line itself. Then `verdict` is its last field.
+bool IsPlainResultLine(std::string_view line, std::string_view& verdict);
+
+// The ninth field of a result line (its verdict) as the comma-text split reads it; empty when
+// the line has fewer fields. The view points into `line` or into `scratch`; `items` and
+// `scratch` are working room, reused from call to call.
+std::string_view ResultLineVerdict(std::string_view line, std::vector<std::string_view>& items,
+                                   std::string& scratch);
 
 // True when a row whose verdict is `verdict` is written under `filter` (exact comparison).
 bool ExportKeeps(ExportFilter filter, std::string_view verdict);

@@ -24,7 +24,7 @@ HandOverResult StartAndWait(const std::string& dir, const std::string& checker,
   // name, with or without "update" inside, means nothing.
   for (;;) {
     // Asked before the folder is looked at: a checker seen ended has done all it will do.
-    const bool ended = program->HasEnded();
+    const bool ended = program->ExitStatus().has_value();
     if (!folder->StillThere()) return HandOverResult::CheckerFinished;
     if (folder->HoldsOwnFolder(UpdateSignalName)) return HandOverResult::UpdateSignalled;
     if (ended) {

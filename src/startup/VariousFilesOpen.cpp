@@ -22,12 +22,16 @@ std::optional<std::string> DocumentFolder(std::string_view path) {
   return folder;
 }
 
-bool VariousFilesOpen::Open() {
-  if (FileName_.empty()) return false;
-  if (FileName_.compare(0, 7, "http://") == 0) return Launcher_.OpenWebAddress(FileName_);
+bool VariousFilesOpen::Open() { return OpenWatched() != nullptr; }
+
+std::unique_ptr<ProgramRun> VariousFilesOpen::OpenWatched() {
+  if (FileName_.empty()) return nullptr;
+  if (FileName_.compare(0, 7, "http://") == 0) {
+    return Launcher_.OpenWebAddress(FileName_) ? FinishedRun(0) : nullptr;
+  }
   const auto folder = DocumentFolder(FileName_);
-  if (!folder) return false;
-  return Launcher_.OpenFile(FileName_, *folder);
+  if (!folder) return nullptr;
+  return Launcher_.OpenFileWatched(FileName_, *folder);
 }
 
 }  // namespace sorano

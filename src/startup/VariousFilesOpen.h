@@ -4,6 +4,7 @@
 //   opener.SetFileName(appDir + "/help/manual.pdf");
 //   if (!opener.Open()) { /* report the failure */ }
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,11 @@ class VariousFilesOpen {
   // (other schemes included) as a file in its DocumentFolder. False for an empty text, a path
   // without a folder, or when the launcher refuses (a missing file among others).
   bool Open();
+
+  // Opens as Open() does and returns the opener's run, so that a failure after its start can be
+  // learnt too; nullptr where Open() returns false. A web address gives a run that has ended
+  // well.
+  std::unique_ptr<ProgramRun> OpenWatched();
 
  private:
   DesktopLauncher& Launcher_;

@@ -145,4 +145,21 @@ std::u16string ToUtf16(std::string_view cp932) {
   return out;
 }
 
+bool IsWellFormedUtf8(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const unsigned char b = static_cast<unsigned char>(s[i]);
+    const std::size_t n = b < 0x80                 ? 1
+                          : b >= 0xF0 && b <= 0xF4 ? 4
+                          : b >= 0xE0              ? 3
+                          : b >= 0xC2              ? 2
+                                                   : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    for (std::size_t k = 1; k < n; ++k) {
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += n;
+  }
+  return true;
+}
+
 }  // namespace sorano

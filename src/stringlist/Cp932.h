@@ -39,6 +39,10 @@ inline std::size_t CharLength(std::string_view s, std::size_t i) {
 // UTF-8 to code page 932. Characters code page 932 lacks, and malformed bytes, become "?".
 std::string FromUtf8(std::string_view utf8);
 
+// True when `text` is well-formed UTF-8 (ASCII included): every sequence complete, none overlong
+// in its lead byte, none beyond U+10FFFF's lead bytes.
+bool IsWellFormedUtf8(std::string_view text);
+
 // Code page 932 to UTF-8. Bytes that form no character become U+FFFD.
 std::string ToUtf8(std::string_view cp932);
 

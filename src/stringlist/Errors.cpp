@@ -53,23 +53,6 @@ std::string SystemErrorReason(int err) {
 
 namespace {
 
-bool IsUtf8(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    const unsigned char b = static_cast<unsigned char>(s[i]);
-    const std::size_t n = b < 0x80                 ? 1
-                          : b >= 0xF0 && b <= 0xF4 ? 4
-                          : b >= 0xE0              ? 3
-                          : b >= 0xC2              ? 2
-                                                   : 0;
-    if (n == 0 || i + n > s.size()) return false;
-    for (std::size_t k = 1; k < n; ++k) {
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-    }
-    i += n;
-  }
-  return true;
-}
-
 // A native path for a message: folders are UTF-8, but a file may be named with code page 932
 // text (a prefecture's), so each component is converted on its own.
 std::string PathForMessage(const std::string& path) {
@@ -78,7 +61,7 @@ std::string PathForMessage(const std::string& path) {
   while (start <= path.size()) {
     const std::size_t end = std::min(path.find('/', start), path.size());
     const std::string_view part(path.data() + start, end - start);
-    out += IsUtf8(part) ? FromUtf8(part) : std::string(part);
+    out += IsWellFormedUtf8(part) ? FromUtf8(part) : std::string(part);
     if (end < path.size()) out += '/';
     start = end + 1;
   }

@@ -4,8 +4,10 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "postaldata/Edition.h"
 #include "stringlist/Errors.h"
 #include "ui/QtText.h"
+#include "ui/WindowEngine.h"
 #include "ui/WindowStyle.h"
 
 namespace sorano {
@@ -50,7 +52,10 @@ TAboutBox::TAboutBox(QWidget* owner, const WindowServices& services,
   try {
     AboutLines_.LoadFromFile(services.AppDir + "/help/about.dat");
     Version->setText(Qs(AboutLines_.Strings(0)));
-    DataBase->setText(Qs(AboutLines_.Strings(1)));
+    // The edition is that of the postal data installed, which an update changes.
+    const auto edition = InstalledEdition(WindowPostalDataDir(services) + "/KEN_ALL.CSV");
+    DataBase->setText(edition ? Qs(DatabaseLine(*edition))
+                              : QStringLiteral("データベース：郵便番号データがありません"));
   } catch (const Error& e) {
     ShowExceptionReport(*services.Messages, e.Message(), e.KindName(), nullptr,
                         ReportEnding::Terminate, MessageStyle::Topmost);

@@ -1,6 +1,6 @@
 #pragma once
-// The About box: the program's icon and name, and the version and postal data edition read
-// once, at construction, from help/about.dat.
+// The About box: the program's icon and name, the version read once, at construction, from
+// help/about.dat, and the edition of the postal data installed at that time.
 
 #include <QDialog>
 #include <functional>
@@ -18,15 +18,17 @@ class TAboutBox : public QDialog {
   Q_OBJECT
 
  public:
-  // Builds the box (hidden) and fills Version and DataBase with lines 1 and 2 of
-  // services.AppDir + "/help/about.dat". A failure is reported (no owner, topmost) and then
-  // `requestMainClose` asks the main window to close; the labels keep what they had by then.
+  // Builds the box (hidden), fills Version with line 1 of services.AppDir + "/help/about.dat"
+  // and DataBase with the installed postal data's edition ("データベース：令和8年5月26日更新版",
+  // from data/KEN_ALL.edition, else the file's date). A failure to read about.dat is reported
+  // (no owner, topmost) and then `requestMainClose` asks the main window to close; the labels
+  // keep what they had by then.
   TAboutBox(QWidget* owner, const WindowServices& services,
             const std::function<void()>& requestMainClose);
   ~TAboutBox() override;
 
-  // The controls, named as on the form and owned by the box; Version and DataBase show the
-  // two lines of about.dat.
+  // The controls, named as on the form and owned by the box; Version shows line 1 of
+  // about.dat, DataBase the postal data's edition.
   QFrame* Panel1 = nullptr;
   QLabel* ProgramIcon = nullptr;
   QLabel* ProductName1 = nullptr;

@@ -1,12 +1,21 @@
 #include "ui/Application.h"
 
+#include <unistd.h>
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLineEdit>
+#include <QLocale>
 #include <QTimer>
+#include <QTranslator>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/FileSystem.h"
+#include "platform/Installation.h"
 #include "postal/KenAllCheck.h"
+#include "postaldata/PostalDataStore.h"
 #include "startup/HandOver.h"
 #include "stringlist/Cp932.h"
 #include "stringlist/Errors.h"
@@ -55,7 +64,60 @@ void WarnOfDamagedPostalData(ApplicationWindows& windows, MessageBoxService& mes
   });
 }
 
+// Said when the program cannot open its windows, on standard error since there is nowhere else.
+constexpr const char* NoDisplayMessage =
+    "Sorano を起動するにはデスクトップの画面（ディスプレイ）が必要です（画面のない環境で住所録を"
+    "チェックするには、コマンドライン版の sorano-check をお使いください）。\n";
+
+// Set while Qt opens its connection to the display: a fatal message then means that no display
+// can be used, which ends the program with the sentence above instead of an abort.
+bool OpeningDisplay = false;
+QtMessageHandler PreviousHandler = nullptr;
+
+void DisplayFailureHandler(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type == QtFatalMsg && OpeningDisplay) {
+    std::fputs(NoDisplayMessage, stderr);
+    std::fflush(stderr);
+    ::_exit(1);
+  }
+  if (PreviousHandler != nullptr) PreviousHandler(type, context, text);
+}
+
+// No start meets half an update; an installation's own folders exist before anything is
+// written there (the setting's folder is never made by the setting itself).
+void PrepareUserFolders(const InstallationLayout& layout) {
+  if (layout.AppDir.empty()) return;
+  if (layout.Installed) {
+    MakeFolders(layout.DataDir);
+    const std::size_t slash = layout.WorkDir.rfind('/');
+    if (slash != std::string::npos) MakeFolders(layout.WorkDir.substr(0, slash));
+  }
+  if (IsDirectory(layout.DataDir)) PostalDataStore(layout.DataDir).Recover();
+}
+
 }  // namespace
+
+bool DisplayConfigured() {
+  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
+}
+
+void InstallJapaneseTexts(QCoreApplication& application) {
+  QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+  const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  for (const char* catalogue : {"qtbase", "qt"}) {
+    auto* translator = new QTranslator(&application);
+    if (translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QString::fromLatin1(catalogue),
+                         QStringLiteral("_"), folder)) {
+      QCoreApplication::installTranslator(translator);
+    } else {
+      delete translator;
+    }
+  }
+}
 
 ApplicationWindows::ApplicationWindows(const WindowServices& services)
     : MainForm_(std::make_unique<TMainForm>(services)),
@@ -66,10 +128,14 @@ ApplicationWindows::ApplicationWindows(const WindowServices& services)
       AboutBox_(std::make_unique<TAboutBox>(MainForm_.get(), services,
                                             [main = MainForm_.get()] { main->close(); })) {
   MainForm_->SetDialogs(OptionForm_.get(), AboutBox_.get());
+  MainForm_->SetRunWindows(ProgressForm_.get(), ResultForm_.get());
+  if (!ProgressForm_->Engine().BuildFailed())
+    ResultForm_->SetExplainSource(&ProgressForm_->Engine());
 }
 
 ApplicationWindows::~ApplicationWindows() {
   MainForm_->SetDialogs(nullptr, nullptr);
+  MainForm_->SetRunWindows(nullptr, nullptr);
   AboutBox_.reset();
   OptionForm_.reset();
   ResultForm_.reset();
@@ -96,6 +162,8 @@ void ShowCurrentException(MessageBoxService& messages) {
 
 int RunApplication(const AppEnvironment& environment) {
   MessageBoxService& messages = *environment.Messages;
+  // Every window and message box carries the program's icon, the first ones too.
+  QGuiApplication::setWindowIcon(ProgramIcon());
   switch (environment.Lock->Acquire()) {
     case LockOutcome::Acquired:
       break;
@@ -111,6 +179,7 @@ int RunApplication(const AppEnvironment& environment) {
 
   std::error_code ignored;
   std::filesystem::current_path(environment.AppDir, ignored);
+  PrepareUserFolders(environment.Layout);
 
   HandOverHost host;
   host.Launcher = environment.Launcher;
@@ -124,15 +193,18 @@ int RunApplication(const AppEnvironment& environment) {
   TerminateRequest terminate;
   const WindowServices services{environment.AppDir,        environment.Messages,
                                 environment.Launcher,      environment.HandOverDir,
-                                environment.HandOverPause, &terminate};
+                                environment.HandOverPause, &terminate,
+                                environment.Layout};
   try {
     QCoreApplication::setApplicationName(
         QString::fromLatin1(ApplicationTitle.data(), ApplicationTitle.size()));
-    QGuiApplication::setWindowIcon(ProgramIcon());
     // Only the main window's close confirmation or a command ends the program.
     QGuiApplication::setQuitOnLastWindowClosed(false);
     ApplicationWindows windows(services);
     if (!terminate.Requested()) {
+      if (!environment.OpenFile.empty()) {
+        windows.MainForm().SetPathText(QString::fromStdString(environment.OpenFile));
+      }
       windows.MainForm().show();
       WarnOfDamagedPostalData(windows, messages);
       terminate.SetLoopRunning(true);
@@ -146,19 +218,46 @@ int RunApplication(const AppEnvironment& environment) {
 }
 
 int RunDesktopProgram(int argc, char** argv) {
+  if (!DisplayConfigured()) {
+    std::fputs(NoDisplayMessage, stderr);
+    return 1;
+  }
   // A file-size limit makes a write fail with its error (the export's temporary file is then
   // removed) instead of ending the program.
   std::signal(SIGXFSZ, SIG_IGN);
   QtMessageBox messages;
+  PreviousHandler = qInstallMessageHandler(DisplayFailureHandler);
+  OpeningDisplay = true;
+  // Qt reads the system's locale from the environment once: Japanese, so that the dialogs show
+  // dates and sizes as the rest of the program does. The programs it starts keep the user's.
+  const char* userLocale = std::getenv("LC_ALL");
+  const std::optional<std::string> savedLocale =
+      userLocale != nullptr ? std::optional<std::string>(userLocale) : std::nullopt;
+  ::setenv("LC_ALL", "ja_JP.UTF-8", 1);
   SoranoApplication application(argc, argv, messages);
+  (void)QLocale::system();
+  if (savedLocale) {
+    ::setenv("LC_ALL", savedLocale->c_str(), 1);
+  } else {
+    ::unsetenv("LC_ALL");
+  }
+  OpeningDisplay = false;
+  InstallJapaneseTexts(application);
   FileInstanceLock lock(FileInstanceLock::DefaultPath("Sorano"));
   PosixDesktopLauncher launcher;
   AppEnvironment environment;
-  environment.AppDir = ExecutableDir();
+  environment.Layout = FindInstallation(ExecutableDir());
+  environment.AppDir = environment.Layout.AppDir;
   environment.Messages = &messages;
   environment.Lock = &lock;
   environment.Launcher = &launcher;
   environment.HandOverDir = DefaultHandOverDir();
+  // Qt has taken its own options out of the arguments by now.
+  const QStringList args = QCoreApplication::arguments();
+  if (args.size() >= 2 && !args[1].startsWith('-')) {
+    std::error_code ec;
+    environment.OpenFile = std::filesystem::absolute(args[1].toStdString(), ec).string();
+  }
   return RunApplication(environment);
 }
 

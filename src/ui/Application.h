@@ -13,6 +13,8 @@
 #include "platform/MessageBox.h"
 #include "ui/WindowServices.h"
 
+class QCoreApplication;
+
 namespace sorano {
 
 class TAboutBox;
@@ -36,6 +38,12 @@ struct AppEnvironment {
   std::optional<std::string> HandOverDir;
   // Rest between two tests of the hand-over folders.
   std::chrono::milliseconds HandOverPause{5};
+  // Where the postal data, the setting and the work folder are; an empty AppDir in it means
+  // everything in AppDir above, as in the build folder.
+  InstallationLayout Layout;
+  // An address book handed over on the command line (the desktop's "open with"), an absolute
+  // path; empty for none. It becomes the main window's path before the window shows.
+  std::string OpenFile;
 };
 
 // The five windows, created in the order main window, progress window, result window, options
@@ -63,7 +71,9 @@ class ApplicationWindows {
   std::unique_ptr<TAboutBox> AboutBox_;
 };
 
-// Runs the program on the existing QApplication and returns its exit code: 1 when the
+// Runs the program on the existing QApplication and returns its exit code. After the lock, an
+// update of the postal data that was cut off is finished or undone, and in an installation the
+// user's own folders for the data and the work folder are made. Exit code 1 when the
 // instance lock cannot be made or is held by another instance (after a message box), 0 when the
 // update checker signals an update (before any window exists), after a normal end, and after an
 // exception that escaped start-up or the loop (shown in the standard exception box).
@@ -76,8 +86,17 @@ void ShowStandardException(MessageBoxService& messages, const std::string& messa
 // object that is no exception shows with an empty message.
 void ShowCurrentException(MessageBoxService& messages);
 
-// The real program: a QApplication that reports exceptions escaping event handlers, the Qt
-// message box, the per-user lock "Sorano", the POSIX launcher and this user's hand-over folder.
+// True when the environment names a display or a Qt platform the windows can open on.
+bool DisplayConfigured();
+
+// Makes Qt's own texts (dialogs, context menus) Japanese and the default locale Japanese, from
+// Qt's installed translations; without them Qt's texts stay as they are.
+void InstallJapaneseTexts(QCoreApplication& application);
+
+// The real program: without a display it says so on standard error and returns 1; else a
+// QApplication that reports exceptions escaping event handlers, the Qt message box, the per-user
+// lock "Sorano", the POSIX launcher, this user's hand-over folder, the installation layout
+// around the executable, and the first argument as a file to open.
 int RunDesktopProgram(int argc, char** argv);
 
 }  // namespace sorano

@@ -1,5 +1,7 @@
 #include "ui/FileSelect.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QFileDialog>
 #include <filesystem>
 
@@ -15,6 +17,11 @@ bool FileSelect_BCB::SelectFile(QFileDialog& dialog) {
   dialog.setNameFilter(Filter.isEmpty() ? QStringLiteral("すべてのファイル(*.*)") : Filter);
   dialog.setWindowTitle(Title.isEmpty() ? QStringLiteral("ファイルの参照") : Title);
   const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+  // Enter in the name field accepts the dialog while its completion list may still be open; the
+  // list would stay on screen and take the next keys.
+  for (QCompleter* completer : dialog.findChildren<QCompleter*>()) {
+    if (completer->popup() != nullptr) completer->popup()->hide();
+  }
   if (chosen) SelectedPath = dialog.selectedFiles().front().toStdString();
   if (!saved.empty()) std::filesystem::current_path(saved, ec);
   return chosen;

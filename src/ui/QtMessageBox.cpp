@@ -1,7 +1,10 @@
 #include "ui/QtMessageBox.h"
 
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <algorithm>
 
 #include "ui/QtText.h"
 
@@ -23,6 +26,17 @@ MessageAnswer QtMessageBox::Show(const std::string& text, const std::string& cap
   QMessageBox box(icon, Qs(caption), Qs(text), QMessageBox::NoButton, OwnerWidget(owner));
   box.setObjectName("MessageBox");
   box.setTextFormat(Qt::PlainText);
+  // Qt wraps text wider than about 500 pixels; the program's sentences are kept whole up to
+  // two thirds of the screen, as the system's own message boxes show them.
+  if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+    int widest = 0;
+    for (const QString& line : box.text().split(QLatin1Char('\n'))) {
+      widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
+    }
+    const QScreen* screen = box.screen();
+    const int limit = screen != nullptr ? screen->availableGeometry().width() * 2 / 3 : 640;
+    label->setMinimumWidth(std::min(widest + 4, limit));
+  }
   if (style & MessageStyle::Topmost) box.setWindowFlag(Qt::WindowStaysOnTopHint);
   const bool yesNo = (style & MessageStyle::YesNo) != 0;
   if (yesNo) {

@@ -1,35 +1,46 @@
 #include "ui/ResultGridModel.h"
 
+#include "postal/PostalTexts.h"
+#include "run/Export.h"
 #include "stringlist/CommaText.h"
 #include "ui/QtText.h"
 
 namespace sorano {
 
-const std::array<std::string, 9>& ColumnHeaders() {
-  static const std::array<std::string, 9> headers = {
-      Sjis("氏名"),       Sjis("氏名（２）"), Sjis("郵便番号"),
-      Sjis("住所"),       Sjis("住所（２)"),  Sjis("住所（３）"),
-      Sjis("住所（４）"), Sjis("変換後住所"), Sjis("診断結果")};
-  return headers;
-}
-
-void ResultGridModel::Fill(const StringList& resultList) {
+void ResultGridModel::Fill(const ResultList& results) {
   beginResetModel();
-  Rows_.clear();
-  std::vector<std::string> fields;
-  for (int i = 1; i < resultList.Count(); ++i) {
-    SplitCommaText(resultList.Strings(i), fields);
-    std::array<std::string, 9> row;
-    for (std::size_t c = 0; c < row.size(); ++c) {
-      row[c] = c < fields.size() && !fields[c].empty() ? fields[c] : " ";
+  Results_ = &results;
+  CachedRow_ = -1;
+  Colours_.assign(static_cast<std::size_t>(std::max(0, results.Count() - 1)), RowColour::Default);
+  std::vector<std::string_view> items;
+  std::string scratch;
+  for (int r = 1; r < results.Count(); ++r) {
+    const std::string_view verdict = ResultLineVerdict(results.Line(r), items, scratch);
+    if (verdict == VerdictConversionError() || verdict == VerdictUnmatched()) {
+      Colours_[r - 1] = RowColour::Error;
+    } else if (verdict == VerdictPartlyOk()) {
+      Colours_[r - 1] = RowColour::PartlyOk;
     }
-    Rows_.push_back(std::move(row));
   }
   endResetModel();
 }
 
+const std::vector<std::string>& ResultGridModel::Fields(int row) const {
+  if (row != CachedRow_) {
+    SplitCommaText(Results_->Line(row + 1), CachedFields_);
+    CachedRow_ = row;
+  }
+  return CachedFields_;
+}
+
+std::string ResultGridModel::Cell(int row, int column) const {
+  const auto& fields = Fields(row);
+  const std::size_t c = static_cast<std::size_t>(column);
+  return c < fields.size() && !fields[c].empty() ? fields[c] : std::string(" ");
+}
+
 int ResultGridModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(Rows_.size());
+  return parent.isValid() ? 0 : static_cast<int>(Colours_.size());
 }
 
 int ResultGridModel::columnCount(const QModelIndex& parent) const {
@@ -37,8 +48,23 @@ int ResultGridModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant ResultGridModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || role != Qt::DisplayRole) return {};
-  return Qs(Rows_[index.row()][index.column()]);
+  if (!index.isValid() || index.row() >= rowCount() || index.column() >= 9) return {};
+  if (role == Qt::DisplayRole) return Qs(Cell(index.row(), index.column()));
+  if (role == Qt::ToolTipRole && RowToolTip) {
+    const QString tip = RowToolTip(index.row());
+    if (!tip.isEmpty()) return tip;
+  }
+  if (role == Qt::ForegroundRole) {
+    switch (Colours_[static_cast<std::size_t>(index.row())]) {
+      case RowColour::Error:
+        return ErrorRowColour;
+      case RowColour::PartlyOk:
+        return PartlyOkRowColour;
+      case RowColour::Default:
+        break;
+    }
+  }
+  return {};
 }
 
 QVariant ResultGridModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -1,19 +1,26 @@
-// Saves a picture of each of the five windows, as start-up leaves them, into the folder named
-// by the environment variable SORANO_SCREENSHOTS. Run by scripts/screenshots.sh under a virtual
-// display. The windows work on a temporary copy of the data/ and help/ folders of the
-// installation (the folder of this executable), so a sorano running from that installation
+// Saves pictures of the windows into the folder named by the environment variable
+// SORANO_SCREENSHOTS: each of the five windows as start-up leaves it, the main window with the
+// sample book loaded and mapped, the progress window during a run, and the result window after
+// a run of the sample book. Run by scripts/screenshots.sh under a virtual display. The windows
+// work in a temporary installation holding the hand-written sample postal data and book, so the
+// pictures are the same with or without Japan Post's file, and a sorano running from the build
 // keeps its work/ folder.
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/FileSystem.h"
 #include "platform/Launcher.h"
@@ -21,78 +28,126 @@
 #include "stringlist/Cp932.h"
 #include "ui/About.h"
 #include "ui/Application.h"
-#include "ui/QtText.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
 #include "ui/Unit4.h"
+#include "ui/WindowStyle.h"
 
 namespace {
 
-bool Save(QWidget& window, const QDir& folder, const QString& name) {
-  window.show();
-  if (!QTest::qWaitForWindowExposed(&window)) return false;
-  QTest::qWait(200);
+using namespace sorano;
+
+bool SaveShown(QWidget& window, const QDir& folder, const QString& name) {
   const QString path = folder.filePath(name + ".png");
   if (!window.grab().save(path)) return false;
   std::printf("%s\n", qPrintable(path));
   return true;
 }
 
-// Copies data/ and help/ of the installation into `appDir`; false when any of it fails.
-bool CopyInstallation(const std::string& installed, const std::string& appDir) {
-  std::error_code ec;
-  for (const char* folder : {"/data", "/help"}) {
-    std::filesystem::copy(installed + folder, appDir + folder,
-                          std::filesystem::copy_options::recursive, ec);
-    if (ec) return false;
-  }
-  return true;
+bool Save(QWidget& window, const QDir& folder, const QString& name) {
+  window.show();
+  if (!QTest::qWaitForWindowExposed(&window)) return false;
+  QTest::qWait(200);
+  return SaveShown(window, folder, name);
+}
+
+void Choose(QComboBox* box, int index) {
+  box->setCurrentIndex(index);
+  emit box->activated(index);
+}
+
+// Loads `book` with its column names and maps name, postal code and address.
+void LoadAndMap(TMainForm& main, const std::string& book) {
+  main.Edit1->setText(QString::fromStdString(book));
+  main.CheckBox1->click();
+  main.CheckBoxes[2]->setChecked(true);
+  Choose(main.ComboBoxes[1], 1);
+  Choose(main.ComboBoxes[3], 2);
+  main.CheckBoxes[4]->setChecked(true);
+  Choose(main.ComboBoxes[4], 3);
+}
+
+// The sample book's records again and again, so that a run lasts long enough to be seen.
+bool WriteLongBook(const std::string& sample, const std::string& path) {
+  std::ifstream in(sample, std::ios::binary);
+  std::string header, text, line;
+  if (!std::getline(in, header)) return false;
+  while (std::getline(in, line)) text += line + "\n";
+  std::ofstream out(path, std::ios::binary);
+  out << header << "\n";
+  for (int i = 0; i < 40000; ++i) out << text;
+  return static_cast<bool>(out);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  using namespace sorano;
   QApplication application(argc, argv);
+  InstallJapaneseTexts(application);
+  QGuiApplication::setWindowIcon(ProgramIcon());
   const char* out = std::getenv("SORANO_SCREENSHOTS");
   if (out == nullptr || *out == '\0') {
     std::fprintf(stderr, "sorano-screenshots: set SORANO_SCREENSHOTS to the output folder\n");
     return 2;
   }
   const QDir folder(QString::fromLocal8Bit(out));
+  const std::string sample = SORANO_SAMPLE_DIR;
   // Declared before the windows, so that it goes after them and their work/ folder.
   const QTemporaryDir appDir;
-  if (!appDir.isValid() || !CopyInstallation(ExecutableDir(), appDir.path().toStdString())) {
-    std::fprintf(stderr, "sorano-screenshots: cannot copy the installation\n");
+  const std::string app = appDir.path().toStdString();
+  std::error_code ec;
+  for (const char* sub : {"/data", "/help", "/Desktop"})
+    std::filesystem::create_directory(app + sub, ec);
+  std::filesystem::copy_file(sample + "/KEN_ALL.CSV", app + "/data/KEN_ALL.CSV", ec);
+  if (!ec)
+    std::filesystem::copy_file(ExecutableDir() + "/help/about.dat", app + "/help/about.dat", ec);
+  const std::string book = app + "/Desktop/住所録.csv";
+  if (!ec) std::filesystem::copy_file(sample + "/book.csv", book, ec);
+  if (ec || !WriteLongBook(book, app + "/Desktop/long.csv")) {
+    std::fprintf(stderr, "sorano-screenshots: cannot prepare the sample installation\n");
     return 2;
   }
   RecordingMessageBox messages;
+  messages.DefaultYesNo = MessageAnswer::Yes;
   PosixDesktopLauncher launcher;
   TerminateRequest terminate;
   WindowServices services;
-  services.AppDir = appDir.path().toStdString();
+  services.AppDir = app;
   services.Messages = &messages;
   services.Launcher = &launcher;
   services.Terminate = &terminate;
   ApplicationWindows windows(services);
+  TMainForm& main = windows.MainForm();
+  TProgressForm& progress = windows.ProgressForm();
 
-  windows.MainForm().Edit1->setText(QStringLiteral("/home/user/Desktop/住所録.csv"));
-  StringList results;
-  results.SetText(
-      Sjis(",,,,,,,,\r\n"
-           "\"山田 太郎\",,100-0001,東京都千代田区千代田1-1,,,,東京都千代田区千代田,ＯＫ！\r\n"
-           "\"鈴木 "
-           "花子\",,〒060-0042,北海道札幌市中央区大通西3丁目,,,,"
-           "北海道札幌市中央区大通西（１～１９丁目）,ＯＫ！\r\n"
-           "\"佐藤 一郎\",,1000999,東京都千代田区どこか,,,,？,住所変換エラー！\r\n"));
-  windows.ResultForm().Model->Fill(results);
+  bool saved = Save(main, folder, "main-window");
+  LoadAndMap(main, book);
+  saved = saved && Save(main, folder, "main-window-mapped");
 
-  bool saved = Save(windows.MainForm(), folder, "main-window") &&
-               Save(windows.ProgressForm(), folder, "progress-window") &&
-               Save(windows.ResultForm(), folder, "result-window") &&
-               Save(windows.OptionForm(), folder, "options-dialog") &&
-               Save(windows.AboutBox(), folder, "about-box");
+  // The progress window as a long run shows it, then the run is cancelled.
+  LoadAndMap(main, app + "/Desktop/long.csv");
+  bool progressSaved = false;
+  QTimer watch;
+  watch.setInterval(60);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (!progress.isVisible() || progress.RunState != Running) return;
+    watch.stop();
+    progressSaved = SaveShown(progress, folder, "progress-window");
+    progress.Button1->click();
+  });
+  watch.start();
+  main.Continue1->trigger();
+  saved = saved && progressSaved;
+
+  LoadAndMap(main, book);
+  main.Continue1->trigger();
+  TResultForm& result = windows.ResultForm();
+  result.showNormal();
+  result.resize(1024, 330);
+  saved = saved && QTest::qWaitForWindowExposed(&result) && Save(result, folder, "result-window") &&
+          Save(windows.OptionForm(), folder, "options-dialog") &&
+          Save(windows.AboutBox(), folder, "about-box");
   for (const auto& box : messages.Boxes) {
     std::fprintf(stderr, "message: %s\n", ToUtf8(box.Text).c_str());
   }

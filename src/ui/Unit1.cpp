@@ -7,22 +7,27 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
+#include <QTreeView>
 
 #include "startup/HandOver.h"
 #include "startup/VariousFilesOpen.h"
 #include "ui/About.h"
 #include "ui/FileSelect.h"
 #include "ui/QtText.h"
+#include "ui/Unit2.h"
+#include "ui/Unit3.h"
 #include "ui/Unit4.h"
 #include "ui/WindowStyle.h"
 
@@ -83,6 +88,7 @@ TMainForm::TMainForm(const WindowServices& services)
   Timer1->start();
 
   qApp->installEventFilter(new HintTiming(this));
+  setAcceptDrops(true);
 
   setFixedSize(ClientWidth, ClientHeight + menuBar()->sizeHint().height());
   CentreOnScreen(this);
@@ -93,6 +99,13 @@ TMainForm::~TMainForm() = default;
 void TMainForm::SetDialogs(TOptionForm* optionForm, TAboutBox* aboutBox) {
   OptionForm_ = optionForm;
   AboutBox_ = aboutBox;
+}
+
+void TMainForm::SetRunWindows(TProgressForm* progressForm, TResultForm* resultForm) {
+  if (ProgressForm_ != nullptr) ProgressForm_->SetRunWindows(nullptr, nullptr);
+  ProgressForm_ = progressForm;
+  ResultForm_ = resultForm;
+  if (ProgressForm_ != nullptr) ProgressForm_->SetRunWindows(this, resultForm);
 }
 
 void TMainForm::CreateActions() {
@@ -124,6 +137,7 @@ void TMainForm::CreateActions() {
 
   connect(New1, &QAction::triggered, this, &TMainForm::New1Click);
   connect(Exit1, &QAction::triggered, this, &TMainForm::Exit1Click);
+  connect(Continue1, &QAction::triggered, this, &TMainForm::Continue1Execute);
   connect(Reset1, &QAction::triggered, this, &TMainForm::Reset1Execute);
   connect(Option, &QAction::triggered, this, &TMainForm::OptionClick);
   connect(Manual1, &QAction::triggered, this, &TMainForm::Manual1Click);
@@ -220,7 +234,31 @@ void TMainForm::CreateImportControls(QWidget* client) {
   // "*.csv" lists data.CSV too, as the path field accepts it.
   OpenDialog1->setFilter(OpenDialog1->filter() & ~QDir::CaseSensitive);
   OpenDialog1->setLabelText(QFileDialog::Accept, QStringLiteral("選択(&S)"));
+  // Wide enough that names, sizes, kinds and dates show whole.
+  OpenDialog1->resize(760, 460);
+  if (auto* details = OpenDialog1->findChild<QTreeView*>("treeView")) {
+    const int widths[] = {300, 90, 120, 140};
+    for (int c = 0; c < 4; ++c) details->header()->resizeSection(c, widths[c]);
+  }
   connect(Button1, &QPushButton::clicked, this, &TMainForm::Button1Click);
+  connect(Edit1, &QLineEdit::textChanged, this, &TMainForm::Edit1Change);
+  Edit1->installEventFilter(this);
+  Button1->installEventFilter(this);
+  // Only a user's toggle counts: clicked is not raised when code changes the check state.
+  connect(CheckBox1, &QCheckBox::clicked, this, &TMainForm::CheckBox1Click);
+  for (int k = 2; k <= 7; ++k) {
+    // Unchecking by code runs the handling too, as the chains expect.
+    connect(CheckBoxes[k], &QCheckBox::toggled, this, [this, k] { CheckBox2Click(CheckBoxes[k]); });
+  }
+  for (int k = 1; k <= 7; ++k) {
+    // activated: the user's choice only, never an index set by code.
+    if (k == 3) {
+      connect(ComboBoxes[k], &QComboBox::activated, this, &TMainForm::ComboBox3Change);
+    } else {
+      connect(ComboBoxes[k], &QComboBox::activated, this,
+              [this, k] { ComboBox1Change(ComboBoxes[k]); });
+    }
+  }
 }
 
 void TMainForm::SetComboBoxOpen(QComboBox* comboBox, bool open) {
@@ -276,10 +314,57 @@ void TMainForm::About1Click() {
 void TMainForm::Manual1Click() {
   auto opener = std::make_unique<VariousFilesOpen>(*Services_.Launcher);
   opener->SetFileName(AppDir + "/help/manual.pdf");
-  if (!opener->Open()) {
+  std::unique_ptr<ProgramRun> run = opener->OpenWatched();
+  if (!run) {
     Services_.Messages->Show(Sjis("ファイルのオープンエラーが発生しました！"), Sjis("エラー"),
                              MessageStyle::IconError, Handle(this));
+    return;
   }
+  WatchOpener(std::move(run));
+}
+
+void TMainForm::WatchOpener(std::unique_ptr<ProgramRun> run) {
+  // The opener may run as long as the viewer it starts; it is asked now and then, so that the
+  // window never waits for it.
+  auto* timer = new QTimer(this);
+  timer->setInterval(100);
+  std::shared_ptr<ProgramRun> watched(std::move(run));
+  auto poll = [this, timer, watched] {
+    const std::optional<int> status = watched->ExitStatus();
+    if (!status) return;
+    timer->stop();
+    timer->deleteLater();
+    if (*status != 0) {
+      Services_.Messages->Show(Sjis("ファイルのオープンエラーが発生しました！"), Sjis("エラー"),
+                               MessageStyle::IconError, Handle(this));
+    }
+  };
+  connect(timer, &QTimer::timeout, this, poll);
+  timer->start();
+  poll();
+}
+
+void TMainForm::Continue1Execute() {
+  if (ProgressForm_ == nullptr) return;
+  const MessageAnswer answer = Services_.Messages->Show(
+      Sjis("これより、CSVファイルに対してのプログラムによるチェック処理を開始します！\n"
+           "なお、処理件数によっては時間がかかる場合がありますので、ご了承ください。\n\n"
+           "処理を続行しますか？"),
+      Sjis("確認"), MessageStyle::IconQuestion | MessageStyle::YesNo, Handle(this));
+  if (answer != MessageAnswer::Yes) return;
+  ProgressForm_->Label1->setText(QStringLiteral("0%"));
+  ProgressForm_->ProgressBar1->setRange(0, AddressBook.Count());
+  ProgressForm_->ProgressBar1->setValue(0);
+  ProgressForm_->RunState = Idle;
+  ProgressForm_->exec();
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusOut) {
+    if (watched == Edit1) Reset1->setEnabled(true);
+    if (watched == Button1 && Edit1->text().isEmpty()) Reset1->setEnabled(false);
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void TMainForm::LatestEdition1Click() {
@@ -299,37 +384,6 @@ void TMainForm::LatestEdition1Click() {
                              Sjis("エラー"), MessageStyle::IconError, Handle(this));
   }
   LatestEdition1->setEnabled(true);
-}
-
-void TMainForm::Reset1Execute() {
-  SuppressPathChange = 1;
-  ColumnMap.fill(0);
-  Continue1->setEnabled(false);
-  Reset1->setEnabled(false);
-  Edit1->setFocus();
-  Edit1->clear();
-  // Qt raises no change for a field that was already empty, so the flag is cleared here.
-  SuppressPathChange = 0;
-  CheckBox1->setChecked(false);
-  CheckBox1->setEnabled(false);
-  Label3->setEnabled(false);
-  for (int k = 2; k <= 7; ++k) {
-    CheckBoxes[k]->setChecked(false);
-    CheckBoxes[k]->setEnabled(false);
-  }
-  for (int k = 1; k <= 7; ++k) {
-    ResetComboBox(ComboBoxes[k]);
-    SetComboBoxOpen(ComboBoxes[k], false);
-  }
-}
-
-void TMainForm::Button1Click() {
-  auto select = std::make_unique<FileSelect_BCB>();
-  select->Filter = QStringLiteral("CSVファイル(*.csv)");
-  select->Title = QStringLiteral("CSVファイルの参照");
-  if (select->SelectFile(*OpenDialog1)) {
-    Edit1->setText(QString::fromStdString(select->SelectedPath));
-  }
 }
 
 void TMainForm::showEvent(QShowEvent* event) {

@@ -1,12 +1,16 @@
 #pragma once
 // The main window: menu bar, toolbar, the instruction label that blinks after start, the import
-// controls, and the commands new, exit, options, manual, update check and About.
+// of the address book with its column mapping, the start of a check run, and the commands new,
+// exit, options, manual, update check and About.
 
 #include <QMainWindow>
 #include <array>
+#include <memory>
 #include <string>
+#include <vector>
 
-#include "stringlist/StringList.h"
+#include "addressbook/AddressBook.h"
+#include "platform/Launcher.h"
 #include "ui/WindowServices.h"
 
 class QAction;
@@ -26,6 +30,8 @@ namespace sorano {
 
 class TAboutBox;
 class TOptionForm;
+class TProgressForm;
+class TResultForm;
 
 // Ticks of the instruction label's blink so far: 0 at program start and never reset, so the
 // label blinks once per run of the program.
@@ -45,6 +51,9 @@ class TMainForm : public QMainWindow {
 
   // The dialogs the Work and Help menus show; both must outlive the window or be set back.
   void SetDialogs(TOptionForm* optionForm, TAboutBox* aboutBox);
+  // The windows of a check run: Continue1 shows the progress window, which hands a completed
+  // run to the result window. Both must outlive the window or be set back to nullptr.
+  void SetRunWindows(TProgressForm* progressForm, TResultForm* resultForm);
 
   // Enables a role combo box and gives its items the window-text colour, or disables it and
   // greys them.
@@ -87,10 +96,11 @@ class TMainForm : public QMainWindow {
   std::array<int, 7> ColumnMap{};
   // While set, the next path change does nothing but clear it (the reset's own clearing).
   int SuppressPathChange = 0;
-  // The loaded address book, one record a line; empty after construction.
-  StringList AddressBook;
+  // The loaded address book, one record a line; empty after construction. Replaced only by a
+  // successful load.
+  sorano::AddressBook AddressBook;
   // The fields of AddressBook line 0, one a column; empty after construction.
-  StringList FirstLineFields;
+  std::vector<std::string> FirstLineFields;
 
  public slots:
   // One blink step every 500 ms: nothing on the first tick, then Label1 hidden and shown in
@@ -112,20 +122,60 @@ class TMainForm : public QMainWindow {
   void Reset1Execute();
   // Lets the user pick the address book; a chosen path becomes the text of Edit1.
   void Button1Click();
+  // The path-change handling, run on every change of Edit1's text: empties the mapping, then
+  // loads the file the path names when it is an existing .csv or .CSV file and lists its
+  // columns; a file that cannot be read is reported and leaves the loaded book as it was.
+  void Edit1Change();
+  // Lists the columns of the first line in every role combo box (the callers have reset them).
+  // With Edit1 as sender, loads the file first; false, and nothing changed, when it cannot be
+  // read or holds no line. With any other sender, lists FirstLineFields again.
+  bool ListColumns(QObject* sender);
+  // The user's toggle of the header check box: empties the mapping and lists the same first
+  // line again in the other form.
+  void CheckBox1Click();
+  // A role check box toggled: checked opens the role's combo box, unchecked takes the column
+  // from the role and from the roles behind it in its chain.
+  void CheckBox2Click(QCheckBox* sender);
+  // The user chose an item in the combo box of name, name 2 or address 1 to 4 (ComboBox1Change)
+  // or of the postal code (ComboBox3Change): a column another role shows already is refused
+  // with a message and the previous choice comes back; then the roles behind it follow.
+  void ComboBox1Change(QComboBox* sender);
+  void ComboBox3Change();
+  // Asks for confirmation and runs the check behind the progress window.
+  void Continue1Execute();
+  // Sets Edit1 to `path` as the browse command does; the path-change handling runs once, also
+  // when the text was already `path`.
+  void SetPathText(const QString& path);
 
  protected:
   // Brings the window to the front each time it is shown.
   void showEvent(QShowEvent* event) override;
   // Asks "アプリケーションを終了してよろしいですか？"; Yes ends the program.
   void closeEvent(QCloseEvent* event) override;
+  // A dragged local .csv or .CSV file may be dropped; its path goes into Edit1.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  // Edit1Exit and Button1Exit: the path field or the browse button loses the focus.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void CreateActions();
   void CreateImportControls(QWidget* client);
+  // CheckBox1, CheckBox2, Label3, ComboBox3 and CheckBox4, enabled or disabled together.
+  void SetFirstLevelEnabled(bool enabled);
+  // The role behind ComboBox<k> takes its column back: its check box k' is unchecked and
+  // disabled when `uncheck`, else only disabled; the combo box shows item 0 and is closed.
+  void CloseRole(int role, bool uncheck);
+  // Follows a role's new item index: the next role of its chain becomes reachable or not.
+  void FollowUp(int role, int index);
+  // Shows the manual opener's failure once it has ended with a non-zero status.
+  void WatchOpener(std::unique_ptr<ProgramRun> run);
 
   const WindowServices& Services_;
   TOptionForm* OptionForm_ = nullptr;
   TAboutBox* AboutBox_ = nullptr;
+  TProgressForm* ProgressForm_ = nullptr;
+  TResultForm* ResultForm_ = nullptr;
 };
 
 }  // namespace sorano

@@ -1,18 +1,27 @@
 #include "ui/Unit2.h"
 
+#include <QCheckBox>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 
+#include "run/CheckRun.h"
+#include "ui/QtText.h"
+#include "ui/Unit1.h"
+#include "ui/Unit3.h"
+#include "ui/WindowEngine.h"
 #include "ui/WindowStyle.h"
 
 namespace sorano {
 
 TProgressForm::TProgressForm(QWidget* owner, const WindowServices& services)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                         Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint) {
+                         Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint),
+      Services_(services) {
   setObjectName("ProgressForm");
   setWindowTitle(QStringLiteral("処理中..."));
   setFont(JapaneseFont(12));
@@ -26,15 +35,123 @@ TProgressForm::TProgressForm(QWidget* owner, const WindowServices& services)
   Button1 =
       Place(new QPushButton(QStringLiteral("キャンセル"), this), "Button1", {328, 80, 80, 20});
   Button1->setAutoDefault(false);
+  connect(Button1, &QPushButton::clicked, this, &TProgressForm::Button1Click);
   CentreOnScreen(this);
 
   TerminateRequest* terminate = services.Terminate;
   CheckProgram_ = std::make_unique<CheckProgram>(
       services.AppDir,
-      CheckProgramHost{services.Messages, [] { QCoreApplication::processEvents(); },
-                       [terminate] { terminate->Request(); }});
+      CheckProgramHost{services.Messages, [this] { PumpEvents(); },
+                       [terminate] { terminate->Request(); }},
+      WindowEngineOptions(services));
 }
 
 TProgressForm::~TProgressForm() = default;
+
+void TProgressForm::SetRunWindows(TMainForm* mainForm, TResultForm* resultForm) {
+  MainForm_ = mainForm;
+  ResultForm_ = resultForm;
+}
+
+void TProgressForm::PumpEvents() {
+  const auto now = std::chrono::steady_clock::now();
+  if (now - LastPump_ < PumpInterval) return;
+  LastPump_ = now;
+  ShowProgress();
+  QCoreApplication::processEvents();
+}
+
+void TProgressForm::ShowProgress() {
+  const QString percent = QString::number(Percent_) + QLatin1Char('%');
+  if (Label1->text() != percent) Label1->setText(percent);
+  if (ProgressBar1->value() != Done_) ProgressBar1->setValue(Done_);
+}
+
+void TProgressForm::Button1Click() { RunState = CancelRequested; }
+
+void TProgressForm::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // The run starts from the window's own event loop, once the window is up.
+  QTimer::singleShot(0, this, &TProgressForm::FormActivate);
+}
+
+void TProgressForm::FormActivate() {
+  if (RunState != Idle || MainForm_ == nullptr || !isVisible()) return;
+  RunState = Running;
+  InRun_ = true;
+  Percent_ = 0;
+  Done_ = 0;
+  LastPump_ = {};
+
+  // The run works on copies: nothing the main window does meanwhile changes what is checked.
+  const AddressBook book = MainForm_->AddressBook;
+  ColumnMap columns;
+  columns.Columns = MainForm_->ColumnMap;
+  const bool firstLineHoldsNames = MainForm_->CheckBox1->isChecked();
+
+  CheckRunHooks hooks;
+  hooks.Diagnose = [this](const DiagnosisInput& input) {
+    return CheckProgram_->DiagnoseAddress(input, Handle(this));
+  };
+  hooks.StopRequested = [this] { return RunState != Running; };
+  hooks.Progress = [this](int, int, int percent) {
+    Percent_ = percent;
+    ++Done_;
+  };
+  CheckRunResult run = RunCheck(book, columns, firstLineHoldsNames, hooks);
+  ShowProgress();
+  InRun_ = false;
+
+  switch (run.Outcome) {
+    case RunOutcome::Completed:
+      if (ResultForm_ != nullptr) {
+        ResultForm_->FillFromRun(std::move(run.Results));
+        if (MainForm_->isHidden()) MainForm_->show();
+        ResultForm_->ShowResults();
+      }
+      break;
+    case RunOutcome::Cancelled:
+      break;
+    case RunOutcome::RecordError:
+      Services_.Messages->Show(Sjis("CSVファイル内の書式に誤りがあるようです！確認してください。"),
+                               Sjis("エラー"), MessageStyle::IconError, Handle(this));
+      if (MainForm_->isHidden()) MainForm_->show();
+      MainForm_->Reset1Execute();
+      break;
+    case RunOutcome::DiagnosisException:
+      Services_.Messages->Show(Sjis("例外が発生したため、アプリケーションを強制終了します！"),
+                               Sjis("エラー"), MessageStyle::IconError, Handle(this));
+      RunState = Idle;
+      MainForm_->close();
+      break;
+  }
+  // A main window closed on the user's word stays closed while the program ends.
+  if (MainForm_->isHidden() && !Services_.Terminate->Requested()) MainForm_->show();
+  QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+void TProgressForm::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange || MainForm_ == nullptr) return;
+  const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+  if (isMinimized()) {
+    MainForm_->hide();
+  } else if (change->oldState() & Qt::WindowMinimized) {
+    MainForm_->show();
+  }
+}
+
+void TProgressForm::closeEvent(QCloseEvent* event) {
+  if (InRun_) {
+    event->ignore();
+    return;
+  }
+  setWindowState(Qt::WindowNoState);
+  QDialog::closeEvent(event);
+}
+
+void TProgressForm::reject() {
+  if (!InRun_) QDialog::reject();
+}
 
 }  // namespace sorano

@@ -4,6 +4,7 @@
 // folder again.
 
 #include <QDialog>
+#include <chrono>
 #include <memory>
 
 #include "postal/CheckProgram.h"
@@ -15,6 +16,9 @@ class QProgressBar;
 class QPushButton;
 
 namespace sorano {
+
+class TMainForm;
+class TResultForm;
 
 // Where a check run stands: Idle lets the window's next activation start a run, Running while
 // a run goes on (and after it, until the next start), CancelRequested once the user has asked
@@ -34,6 +38,23 @@ class TProgressForm : public QDialog {
   // The postal engine; never null while the window exists.
   CheckProgram& Engine() { return *CheckProgram_; }
 
+  // The main window whose book and mapping a run checks, and the result window a completed run
+  // fills. Both must outlive this window or be set back to nullptr.
+  void SetRunWindows(TMainForm* mainForm, TResultForm* resultForm);
+
+  // Starts the run when RunState is Idle: checks every record of the main window's book, then
+  // hands a completed run to the result window; any ending closes this window. Raised once
+  // the window is shown; does nothing otherwise.
+  void FormActivate();
+  // Cancel: the run stops after the record being diagnosed, without results.
+  void Button1Click();
+  // Lets pending events be handled, at most every PumpInterval; the engine calls it once per
+  // record. The percentage and the bar are painted then.
+  void PumpEvents();
+
+  // The longest time the window goes without handling its events during a run.
+  static constexpr std::chrono::milliseconds PumpInterval{15};
+
   // The controls, named as on the form and owned by the window: the group box "進捗状況"
   // holding the percentage label ("0%" after construction) and the progress bar, and the cancel
   // button "キャンセル".
@@ -44,8 +65,29 @@ class TProgressForm : public QDialog {
   // A RunStateValue, Idle after construction.
   int RunState = Idle;
 
+ protected:
+  // Starts the run once the window is up (FormActivate).
+  void showEvent(QShowEvent* event) override;
+  // Minimising hides the main window, restoring shows it again.
+  void changeEvent(QEvent* event) override;
+  // During a run a close is put off: the run goes on to its end, which closes the window.
+  // Closing puts the window state back to normal.
+  void closeEvent(QCloseEvent* event) override;
+  // Esc closes nothing while a run goes on.
+  void reject() override;
+
  private:
+  // Shows the percentage and the bar as far as the run has come.
+  void ShowProgress();
+
   std::unique_ptr<CheckProgram> CheckProgram_;
+  TMainForm* MainForm_ = nullptr;
+  TResultForm* ResultForm_ = nullptr;
+  const WindowServices& Services_;
+  bool InRun_ = false;
+  int Percent_ = 0;
+  int Done_ = 0;
+  std::chrono::steady_clock::time_point LastPump_{};
 };
 
 }  // namespace sorano

@@ -1,13 +1,20 @@
 #pragma once
-// The result window: the grid of the last completed run, the three explanation labels, and the
-// export group.
+// The result window: the grid of the last completed run coloured by verdict, why the selected
+// row got its verdict with the postal codes its address points to, the three explanation
+// labels, and the export of all rows or of chosen verdicts to the desktop.
 
+#include <QRect>
 #include <QWidget>
+#include <memory>
 
-#include "stringlist/StringList.h"
+#include "explain/ExplainSetup.h"
+#include "explain/RecordExplainer.h"
+#include "run/ResultList.h"
+#include "settings/MatchMode.h"
 #include "ui/ResultGridModel.h"
 #include "ui/WindowServices.h"
 
+class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -15,6 +22,16 @@ class QPushButton;
 class QTableView;
 
 namespace sorano {
+
+// Where the result window goes on a screen of `screenWidth` × `screenHeight` pixels: up to
+// 1024 × 768 it takes nine tenths of the screen and is then maximised; on a larger screen it is
+// 1024 wide and 768 high (nine tenths of the height up to a height of 800), centred
+// horizontally and placed (height − 32 − its height) / 2 from the top.
+struct ResultWindowPlacement {
+  QRect Geometry;
+  bool Maximise = false;
+};
+ResultWindowPlacement PlaceResultWindow(int screenWidth, int screenHeight);
 
 class TResultForm : public QWidget {
   Q_OBJECT
@@ -24,30 +41,84 @@ class TResultForm : public QWidget {
   TResultForm(QWidget* owner, const WindowServices& services);
   ~TResultForm() override;
 
+  // Takes the result list of a completed run: it becomes ResultListCopy and fills the grid,
+  // replacing every row of the run before.
+  void FillFromRun(ResultList results);
+  // Shows the window after a completed run, not modally; a minimised window is placed anew
+  // first.
+  void ShowResults();
+
+  // The engine whose records the explanations come from; from now on the address index and the
+  // business offices' codes (data/JIGYOSYO.CSV) are prepared in the background. Call again when
+  // the engine's data has changed; nullptr stops explaining. The engine must outlive the
+  // window or be set back.
+  void SetExplainSource(const CheckProgram* engine);
+  // Why grid row `row` got its verdict and the codes its address points to; empty for an "ＯＫ！"
+  // row or when nothing can be explained. The first call waits for the preparation and says
+  // once, in a message box, when business codes cannot be recognised.
+  Explanation RowExplanation(int row);
+
   // The grid's rows, owned by the window; empty until a completed run fills it.
   ResultGridModel* Model = nullptr;
-  // The whole ResultList of the last completed run, line 0 ",,,,,,,," included, as the
-  // export reads it; empty until then.
-  StringList ResultListCopy;
+  // The whole result list of the last completed run, line 0 ",,,,,,,," included, as the export
+  // reads it; empty until then.
+  ResultList ResultListCopy;
   // The controls, named as on the form and owned by the window.
   QLabel* Label1 = nullptr;
   QTableView* StringGrid1 = nullptr;
+  // The selected row's explanation and suggested codes; a code is copied by a click.
+  QLabel* Label5 = nullptr;
   QLabel* Label2 = nullptr;
   QLabel* Label3 = nullptr;
   QLabel* Label4 = nullptr;
   QGroupBox* GroupBox1 = nullptr;
   QComboBox* ComboBox1 = nullptr;
+  // Adds the columns "説明" and "候補" to the export; off by default.
+  QCheckBox* CheckBox1 = nullptr;
   QPushButton* Button1 = nullptr;
   QPushButton* Button2 = nullptr;
 
  public slots:
+  // Sizes and places the window from its screen (PlaceResultWindow).
+  void FormShow();
   // Puts the export choice back to item 0, disables the export button and hides the window.
   void Button2Click();
+  // The export choice: item 0 disables the export button, any other enables it.
+  void ComboBox1Change(int index);
+  // Writes the chosen rows to a new file on the desktop and says its name; a failure is
+  // reported and leaves the choice and the button as they were.
+  void Button1Click();
+  // The explanation labels: blue under the mouse, navy again when it leaves, and a click
+  // explains the label's verdict in a message box.
+  void Label2MouseMove(QLabel* sender);
+  void Label2MouseLeave(QLabel* sender);
+  void Label2Click(QLabel* sender);
+  // Shows the explanation of the row that became current.
+  void ShowRowExplanation();
+  // Puts a suggested code on the clipboard.
+  void CopyCode(const QString& code);
 
  protected:
+  // Runs FormShow each time the window becomes visible.
+  void showEvent(QShowEvent* event) override;
   // Keeps the grid following all four edges, the labels the lower left corner, the export
   // group and the close button the lower right corner.
   void resizeEvent(QResizeEvent* event) override;
+  // The labels' mouse events.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // The explainer, once prepared; nullptr when there is no engine or it failed.
+  const RecordExplainer* Explainer();
+  void ShowGridMenu(const QPoint& at);
+
+  const WindowServices& Services_;
+  std::unique_ptr<ExplainSetup> ExplainSetup_;
+  std::unique_ptr<RecordExplainer> Explainer_;
+  bool ExplainFailed_ = false;
+  MatchMode RunMode_ = MatchMode::MatchAll;
+  int ExplainedRow_ = -1;
+  Explanation Explained_;
 };
 
 }  // namespace sorano

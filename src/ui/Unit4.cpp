@@ -8,6 +8,7 @@
 #include "settings/MatchMode.h"
 #include "stringlist/Errors.h"
 #include "ui/QtText.h"
+#include "ui/WindowEngine.h"
 #include "ui/WindowStyle.h"
 
 namespace sorano {
@@ -16,7 +17,7 @@ TOptionForm::TOptionForm(QWidget* owner, const WindowServices& services,
                          std::function<void()> requestMainClose)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      AppDir_(services.AppDir),
+      AppDir_(WindowLayout(services).SetupRoot),
       Services_(services),
       RequestMainClose_(std::move(requestMainClose)) {
   setObjectName("OptionForm");

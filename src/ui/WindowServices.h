@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/Installation.h"
 #include "platform/Launcher.h"
 #include "platform/MessageBox.h"
 #include "ui/Terminate.h"
@@ -24,6 +25,9 @@ struct WindowServices {
   std::chrono::milliseconds HandOverPause{5};
   // Where the windows tell the application to terminate; required.
   TerminateRequest* Terminate = nullptr;
+  // Where the postal data, the setting and the work folder are; an empty AppDir in it means the
+  // build folder's layout around AppDir above (see WindowLayout).
+  InstallationLayout Layout;
 };
 
 }  // namespace sorano

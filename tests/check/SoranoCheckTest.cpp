@@ -1,14 +1,12 @@
 // sorano-check run as users run it, on small books against the bundled sample KEN_ALL.CSV.
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
-#include <cstring>
 
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -17,9 +15,8 @@
 #include <algorithm>
 
 #include "settings/MatchMode.h"
+#include "support/ProgramRun.h"
 #include "support/TestSupport.h"
-
-extern char** environ;
 
 namespace sorano {
 namespace {
@@ -30,55 +27,12 @@ using test::Sj;
 using test::TempDir;
 using test::WriteBytes;
 
-struct Outcome {
-  int Exit = -1;
-  std::string Out;  // bytes
-  std::string Err;  // UTF-8
-};
+using test::Outcome;
 
-// Waits for `pid` for at most about ten seconds, then kills it: a check that ignores what it is
-// told must fail its test, not hang it. The exit code, or 1000 + the signal that ended it.
-int WaitGuarded(pid_t pid) {
-  int status = 0;
-  for (int tries = 0; tries < 1000; ++tries) {
-    if (::waitpid(pid, &status, WNOHANG) == pid) {
-      return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-    }
-    ::usleep(10000);
-  }
-  ::kill(pid, SIGKILL);
-  ::waitpid(pid, &status, 0);
-  return -1;
-}
-
-// Starts `program` with `args`, standard output and error going to the files "stdout" and
-// "stderr" of `dir`; its process id, or -1.
-pid_t Start(const TempDir& dir, const std::vector<std::string>& args,
-            const std::string& program = SORANO_CHECK_PROGRAM) {
-  const std::string out = dir / "stdout", err = dir / "stderr";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::vector<std::string> all = {program};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
-
-// Runs `program` with `args`, standard output and error caught in files of `dir`.
+// Runs sorano-check (or `program`) with `args`.
 Outcome Launch(const TempDir& dir, const std::vector<std::string>& args,
                const std::string& program = SORANO_CHECK_PROGRAM) {
-  Outcome outcome;
-  if (const pid_t pid = Start(dir, args, program); pid > 0) outcome.Exit = WaitGuarded(pid);
-  outcome.Out = ReadBytes(dir / "stdout");
-  outcome.Err = ReadBytes(dir / "stderr");
-  return outcome;
+  return test::RunProgram(dir, args, program);
 }
 
 // A book with a column-name line and one record of each verdict; its fields hold a space, a
@@ -326,6 +280,49 @@ TEST_F(SoranoCheckTest, ALargeBookCheckedInTwoPartsGivesTheLinesOfOneRun) {
   EXPECT_TRUE(shortParts.Out.empty());
 }
 
+TEST_F(SoranoCheckTest, ExplainAddsTheExplanationAndTheSuggestedCodesToEveryLine) {
+  WriteBytes(BookPath, Sj("氏名,郵便番号,住所,住所2\r\n"
+                          "山田,600042,北海道札幌市中央区大通西1丁目,\r\n"
+                          "総務,1008926,東京都千代田区霞が関2-1-2,\r\n"
+                          "鈴木,1600022,東京都新宿区歌舞伎町,\r\n"
+                          "佐藤,100-0001,東京都千代田区千代田1-1,\r\n"));
+  WriteBytes(Dir / "data/JIGYOSYO.CSV",
+             Sj("13101,\"ｿｳﾑｼｮｳ\",\"総務省\",\"東京都\",\"千代田区\",\"霞が関\",\"２丁目１－２\","
+                "\"1008926\",\"100  \",\"銀座\",0,0,0\r\n"));
+  const std::string header = std::string(Header).insert(std::strlen(Header) - 2, ",説明,候補");
+  const std::string lostZero =
+      "山田,,600042,北海道札幌市中央区大通西1丁目,,,,？,住所変換エラー！,"
+      "先頭の「0」が欠けています（表計算ソフトが数値として扱うと起きます）。"
+      "060-0042 なら住所と一致します。,060-0042\r\n";
+  const std::string unmatched =
+      "鈴木,,1600022,東京都新宿区歌舞伎町,,,,東京都新宿区新宿,住所アンマッチ！,"
+      "町域が違います（郵便番号は「東京都新宿区新宿」、住所は「東京都新宿区歌舞伎町」）。,\r\n";
+  const std::string ok = "佐藤,,100-0001,東京都千代田区千代田1-1,,,,東京都千代田区千代田,ＯＫ！,,\r\n";
+
+  const Outcome run = Launch(Dir, Args({"--quiet", "--explain", BookPath}));
+  EXPECT_EQ(run.Exit, 0);
+  EXPECT_EQ(run.Err, "");
+  EXPECT_EQ(Show(run.Out),
+            header + lostZero +
+                "総務,,1008926,東京都千代田区霞が関2-1-2,,,,？,住所変換エラー！,"
+                "事業所の個別番号です（総務省：東京都千代田区霞が関２丁目１－２）。"
+                "住所はこの事業所の所在地と一致します。,\r\n" +
+                unmatched + ok);
+
+  // Without the offices' file one line says so, and the check goes on.
+  std::filesystem::remove(Dir / "data/JIGYOSYO.CSV");
+  const Outcome without = Launch(Dir, Args({"--quiet", "--explain", BookPath}));
+  EXPECT_EQ(without.Exit, 0);
+  EXPECT_EQ(without.Err, "sorano-check: 事業所の個別番号のファイル「" + Dir / "data/JIGYOSYO.CSV" +
+                             "」がないため、事業所の個別番号は判別せずに照合を続けます。\n");
+  EXPECT_NE(Show(without.Out).find("郵便番号 100-8926 はありません。,\r\n"), std::string::npos);
+
+  // Without --explain the lines are those of the export.
+  const Outcome plain = Launch(Dir, Args({"--quiet", BookPath}));
+  EXPECT_EQ(Show(plain.Out).substr(0, std::strlen(Header)), Header);
+  EXPECT_EQ(Show(plain.Out).find("説明"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace sorano
 
@@ -422,7 +419,9 @@ TEST_F(SoranoCheckTest, ASignalStopsACheckThatWaitsForItsBook) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(strsignal(signal));
-    const pid_t pid = Start(Dir, Args({"--quiet", "-o", Dir / "out.csv", fifo}));
+    const int pid =
+        test::StartCaughtProgram(Dir, Args({"--quiet", "-o", Dir / "out.csv", fifo}),
+                                 SORANO_CHECK_PROGRAM);
     ASSERT_GT(pid, 0);
     // Opening the pipe's other end without waiting works once the check has opened its end.
     int writer = -1;
@@ -432,7 +431,7 @@ TEST_F(SoranoCheckTest, ASignalStopsACheckThatWaitsForItsBook) {
     }
     ASSERT_GE(writer, 0);
     ::kill(pid, signal);
-    EXPECT_EQ(WaitGuarded(pid), 128 + signal);
+    EXPECT_EQ(test::WaitGuarded(pid), 128 + signal);
     ::close(writer);
     const std::string err = ReadBytes(Dir / "stderr");
     EXPECT_NE(err.find("中断しました。結果は書き出していません。"), std::string::npos) << err;

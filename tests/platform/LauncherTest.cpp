@@ -70,5 +70,28 @@ TEST(PosixDesktopLauncher, StartsAProgramWithItsArgumentsOrSaysItCannot) {
   EXPECT_FALSE(PosixDesktopLauncher().StartProgram("", {}));
 }
 
+TEST(PosixDesktopLauncher, AWatchedOpenerTellsHowItEnded) {
+  test::TempDir dir;
+  test::WriteBytes(dir / "doc.pdf", "%PDF");
+  const struct {
+    const char* Opener;
+    int Status;
+  } cases[] = {{"true", 0}, {"false", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Opener);
+    auto run = PosixDesktopLauncher(c.Opener).OpenFileWatched(dir / "doc.pdf", dir.Path());
+    ASSERT_NE(run, nullptr);
+    std::optional<int> status;
+    for (int i = 0; i < 500 && !(status = run->ExitStatus()); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(status, c.Status);
+    EXPECT_EQ(run->ExitStatus(), c.Status);
+  }
+  EXPECT_EQ(PosixDesktopLauncher("true").OpenFileWatched(dir / "missing.pdf", ""), nullptr);
+  EXPECT_EQ(PosixDesktopLauncher(dir / "no-such-opener").OpenFileWatched(dir / "doc.pdf", ""),
+            nullptr);
+}
+
 }  // namespace
 }  // namespace sorano

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <optional>
 
@@ -153,6 +155,38 @@ TEST(BuildTest, AnUnwritableWorkFolderFailsTheBuild) {
                 "/work/東京都.dat」を作成できません。"
                 "パスの途中がフォルダーではありません\n\n例外（EFCreateError）が発生したため、"
                 "アプリケーションを終了します！");
+}
+
+TEST(BuildTest, AWorkFolderThatCannotBeMadeIsNamedWithItsOwnReason) {
+  test::TempDir root;
+  test::WriteBytes(root / "KEN_ALL.CSV", KenAllLine("1000001", "東京都", "a", "b") + "\r\n");
+  struct Case {
+    const char* Name;
+    std::string AppDir;
+    const char* Reason;
+  };
+  std::vector<Case> cases = {{"the installation folder is gone", root / "gone",
+                              "ファイルまたはフォルダーが見つかりません"}};
+  // Permissions hold for every user but the superuser.
+  if (::geteuid() != 0) {
+    std::filesystem::create_directory(root / "read-only");
+    std::filesystem::permissions(root / "read-only", std::filesystem::perms::owner_read |
+                                                         std::filesystem::perms::owner_exec);
+    cases.push_back(
+        {"a read-only installation folder", root / "read-only", "アクセスが拒否されました"});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    RecordingMessageBox messages;
+    CheckProgramOptions options;
+    options.KenAllPath = root / "KEN_ALL.CSV";
+    CheckProgram engine(c.AppDir, {&messages, {}, {}}, options);
+    EXPECT_TRUE(engine.BuildFailed());
+    ASSERT_EQ(messages.Boxes.size(), 1u);
+    EXPECT_EQ(Show(messages.Boxes[0].Text),
+              "ファイル「" + c.AppDir + "/work」を作成できません。" + c.Reason +
+                  "\n\n例外（EFCreateError）が発生したため、アプリケーションを終了します！");
+  }
 }
 
 TEST(BuildTest, TeardownDeletesTheWorkFolderWithForeignFiles) {

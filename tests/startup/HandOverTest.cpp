@@ -176,10 +176,10 @@ TEST(PosixLauncher, TellsWhenAStartedProgramHasEnded) {
   PosixDesktopLauncher launcher;
   const auto program = launcher.StartWatchedProgram("/bin/sh", {"-c", "exit 3"});
   ASSERT_NE(program, nullptr);
-  for (int tries = 0; tries < 1000 && !program->HasEnded(); ++tries) {
+  for (int tries = 0; tries < 1000 && !program->ExitStatus(); ++tries) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  EXPECT_TRUE(program->HasEnded());
+  EXPECT_EQ(program->ExitStatus(), 3);
   EXPECT_EQ(launcher.StartWatchedProgram("/nonexistent/checker", {}), nullptr);
 }
 

@@ -13,6 +13,23 @@ namespace sorano::test {
 
 class FakeLauncher : public DesktopLauncher {
  public:
+  // A run that is still going for `polls` questions, then ends with `status`.
+  class ScriptedRun : public ProgramRun {
+   public:
+    ScriptedRun(int polls, int status) : Polls_(polls), Status_(status) {}
+    std::optional<int> ExitStatus() override {
+      if (Polls_ > 0) {
+        --Polls_;
+        return std::nullopt;
+      }
+      return Status_;
+    }
+
+   private:
+    int Polls_;
+    int Status_;
+  };
+
   // One request: the program, file or address, with its arguments or working folder.
   struct Request {
     std::string Target;
@@ -30,18 +47,26 @@ class FakeLauncher : public DesktopLauncher {
     return true;
   }
 
-  // Starts as StartProgram does; the handle tells the program's end by asking CheckerEnded (never
-  // ended when that is empty).
-  std::unique_ptr<StartedProgram> StartWatchedProgram(
+  // Starts as StartProgram does; the run has ended (with 0) once CheckerEnded says so, never
+  // when that is empty.
+  std::unique_ptr<ProgramRun> StartWatchedProgram(
       const std::string& program, const std::vector<std::string>& arguments) override {
     if (!StartProgram(program, arguments)) return nullptr;
-    return std::make_unique<Program>(CheckerEnded);
+    return std::make_unique<CheckerRun>(CheckerEnded);
   }
 
   // Records the request and answers Opens.
   bool OpenFile(const std::string& path, const std::string& workingDir) override {
     Opened.push_back({path, {}, workingDir});
     return Opens;
+  }
+
+  // Records the request as OpenFile does; when it opens, the opener's run ends with
+  // OpenerStatus after OpenerPolls more questions.
+  std::unique_ptr<ProgramRun> OpenFileWatched(const std::string& path,
+                                              const std::string& workingDir) override {
+    if (!OpenFile(path, workingDir)) return nullptr;
+    return std::make_unique<ScriptedRun>(OpenerPolls, OpenerStatus);
   }
 
   // Records the request (no working folder) and answers Opens.
@@ -54,14 +79,18 @@ class FakeLauncher : public DesktopLauncher {
   std::vector<Request> Opened;
   bool Starts = true;
   bool Opens = true;
+  int OpenerStatus = 0;
+  int OpenerPolls = 0;
   std::function<void(const std::vector<std::string>&)> Checker;
   std::function<bool()> CheckerEnded;
 
  private:
-  class Program final : public StartedProgram {
+  class CheckerRun final : public ProgramRun {
    public:
-    explicit Program(std::function<bool()> ended) : Ended_(std::move(ended)) {}
-    bool HasEnded() override { return Ended_ && Ended_(); }
+    explicit CheckerRun(std::function<bool()> ended) : Ended_(std::move(ended)) {}
+    std::optional<int> ExitStatus() override {
+      return Ended_ && Ended_() ? std::optional<int>(0) : std::nullopt;
+    }
 
    private:
     std::function<bool()> Ended_;

@@ -1,9 +1,13 @@
-// The About box reading help/about.dat once, at construction.
+// The About box reading help/about.dat and the postal data's edition once, at construction.
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>
+
+#include <ctime>
 #include <filesystem>
 
 #include "UiTestSupport.h"
@@ -12,37 +16,81 @@
 
 using namespace sorano;
 
+namespace {
+
+// Gives a file the modification time of noon on `date`, local time.
+void SetFileDate(const std::string& path, const QDate& date) {
+  const QDateTime noon(date, QTime(12, 0));
+  const std::time_t t = static_cast<std::time_t>(noon.toSecsSinceEpoch());
+  const struct timespec times[2] = {{t, 0}, {t, 0}};
+  ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+}  // namespace
+
 class AboutBoxTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void readsItsTwoLines_data() {
-    QTest::addColumn<QByteArray>("file");
+  void versionFromAboutDatDatabaseFromTheInstalledEdition_data() {
+    QTest::addColumn<QByteArray>("about");    // null: no file
+    QTest::addColumn<QByteArray>("edition");  // data/KEN_ALL.edition; null: none
+    QTest::addColumn<QString>("postalFile");  // KEN_ALL.CSV's date, or "none" for no file
     QTest::addColumn<QString>("version");
     QTest::addColumn<QString>("database");
     QTest::addColumn<QString>("failure");
     const QString initialDatabase = QStringLiteral("データベース：平成xx年xx月xx日更新版");
-    QTest::newRow("two lines, shown as stored")
-        << QByteArray::fromStdString(
-               test::Sj("Version 2.3.4 \r\nデータベース：令和8年5月26日更新版\r\n余分\r\n"))
+    const QByteArray about = QByteArray::fromStdString(test::Sj("Version 2.3.4 \r\n余分\r\n"));
+    QTest::newRow("the recorded edition, the version as stored")
+        << about << QByteArray("edition=2026-05-26\nsource=ken_all.zip\n") << ""
         << "Version 2.3.4 "
         << "データベース：令和8年5月26日更新版"
         << "";
-    QTest::newRow("one line: version set, then the index error")
-        << QByteArray("Version 2.0.0") << "Version 2.0.0" << initialDatabase
-        << "（EStringListError）";
-    QTest::newRow("missing file: the open error")
-        << QByteArray() << "Version 1.0.0" << initialDatabase << "（EFOpenError）";
+    QTest::newRow("the first year of an era is 元年")
+        << about << QByteArray("edition=2019-05-01\n") << ""
+        << "Version 2.3.4 "
+        << "データベース：令和元年5月1日更新版"
+        << "";
+    QTest::newRow("the day before is Heisei") << about << QByteArray("edition=2019-04-30\n") << ""
+                                              << "Version 2.3.4 "
+                                              << "データベース：平成31年4月30日更新版"
+                                              << "";
+    QTest::newRow("no record: the postal file's own date") << about << QByteArray() << "2025-03-24"
+                                                           << "Version 2.3.4 "
+                                                           << "データベース：令和7年3月24日更新版"
+                                                           << "";
+    QTest::newRow("a record without a date counts as none")
+        << about << QByteArray("edition=someday\n") << "2025-03-24"
+        << "Version 2.3.4 "
+        << "データベース：令和7年3月24日更新版"
+        << "";
+    QTest::newRow("no postal data at all") << about << QByteArray() << "none"
+                                           << "Version 2.3.4 "
+                                           << "データベース：郵便番号データがありません"
+                                           << "";
+    QTest::newRow("about.dat without any line: the index error")
+        << QByteArray("") << QByteArray("edition=2026-05-26\n") << ""
+        << "Version 1.0.0" << initialDatabase << "（EStringListError）";
+    QTest::newRow("missing about.dat: the open error")
+        << QByteArray() << QByteArray("edition=2026-05-26\n") << ""
+        << "Version 1.0.0" << initialDatabase << "（EFOpenError）";
   }
 
-  void readsItsTwoLines() {
-    QFETCH(QByteArray, file);
+  void versionFromAboutDatDatabaseFromTheInstalledEdition() {
+    QFETCH(QByteArray, about);
+    QFETCH(QByteArray, edition);
+    QFETCH(QString, postalFile);
     QFETCH(QString, version);
     QFETCH(QString, database);
     QFETCH(QString, failure);
     test::UiFixture f;
     std::filesystem::remove(f.AppDir + "/help/about.dat");
-    if (!file.isEmpty()) test::WriteBytes(f.AppDir + "/help/about.dat", file.toStdString());
+    if (!about.isNull()) test::WriteBytes(f.AppDir + "/help/about.dat", about.toStdString());
+    const std::string kenAll = f.AppDir + "/data/KEN_ALL.CSV";
+    if (!edition.isNull())
+      test::WriteBytes(f.AppDir + "/data/KEN_ALL.edition", edition.toStdString());
+    if (postalFile == "none") std::filesystem::remove(kenAll);
+    if (postalFile.size() == 10) SetFileDate(kenAll, QDate::fromString(postalFile, Qt::ISODate));
     int closeRequests = 0;
     TAboutBox box(nullptr, f.Services, [&] { ++closeRequests; });
     QCOMPARE(box.Version->text(), version);
@@ -55,6 +103,25 @@ class AboutBoxTest : public QObject {
       QCOMPARE(f.Messages.Boxes[0].Style, MessageStyle::Topmost | MessageStyle::IconError);
       QCOMPARE(f.Messages.Boxes[0].Owner, nullptr);
     }
+  }
+
+  void anInstallationShowsTheUsersUpdatedEditionFirst() {
+    test::UiFixture f;
+    test::TempDir user;
+    f.Services.Layout.AppDir = f.AppDir;
+    f.Services.Layout.DataDir = user.Path();
+    f.Services.Layout.SetupRoot = user.Path();
+    f.Services.Layout.WorkDir = user / "work";
+    f.Services.Layout.Installed = true;
+    test::WriteBytes(f.AppDir + "/data/KEN_ALL.edition", "edition=2026-05-26\n");
+    {
+      TAboutBox shipped(nullptr, f.Services, [] {});
+      QCOMPARE(shipped.DataBase->text(), QStringLiteral("データベース：令和8年5月26日更新版"));
+    }
+    std::filesystem::copy_file(test::SampleKenAllPath(), user / "KEN_ALL.CSV");
+    test::WriteBytes(user / "KEN_ALL.edition", "edition=2026-06-23\n");
+    TAboutBox updated(nullptr, f.Services, [] {});
+    QCOMPARE(updated.DataBase->text(), QStringLiteral("データベース：令和8年6月23日更新版"));
   }
 
   void frameAndLaterChangesOfTheFile() {
@@ -77,9 +144,12 @@ class AboutBoxTest : public QObject {
     QVERIFY(box.OKButton->isDefault());
     QVERIFY(!box.ProgramIcon->pixmap().isNull());
 
+    const QString database = box.DataBase->text();
     test::WriteBytes(f.AppDir + "/help/about.dat", "Version 9\r\nx\r\n");
+    test::WriteBytes(f.AppDir + "/data/KEN_ALL.edition", "edition=2020-01-01\n");
     box.show();
     QCOMPARE(box.Version->text(), QStringLiteral("Version 1.0.0"));
+    QCOMPARE(box.DataBase->text(), database);
     QTest::keyClick(&box, Qt::Key_Return);
     QVERIFY(!box.isVisible());
     QCOMPARE(box.result(), int(QDialog::Accepted));

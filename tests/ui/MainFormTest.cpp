@@ -242,21 +242,31 @@ class MainFormTest : public QObject {
 
   void manual_data() {
     QTest::addColumn<bool>("opens");
-    QTest::newRow("viewer takes the manual") << true;
-    QTest::newRow("manual or viewer missing") << false;
+    QTest::addColumn<int>("openerStatus");
+    QTest::newRow("viewer takes the manual") << true << 0;
+    QTest::newRow("manual or opener missing") << false << 0;
+    QTest::newRow("opener starts, then fails (no viewer set up)") << true << 3;
   }
 
   void manual() {
     QFETCH(bool, opens);
+    QFETCH(int, openerStatus);
     test::UiFixture f;
     f.Launcher.Opens = opens;
+    f.Launcher.OpenerStatus = openerStatus;
+    // The opener is still running when first asked; the window goes on meanwhile.
+    f.Launcher.OpenerPolls = 2;
     TMainForm main(f.Services);
     main.Manual1->trigger();
     QCOMPARE(f.Launcher.Opened.size(), size_t{1});
     QCOMPARE(f.Launcher.Opened[0].Target, f.AppDir + "/help/manual.pdf");
     QCOMPARE(f.Launcher.Opened[0].WorkingDir, f.AppDir + "/help");
-    QCOMPARE(f.Messages.Boxes.size(), size_t{opens ? 0u : 1u});
-    if (!opens) {
+    const bool fails = !opens || openerStatus != 0;
+    if (opens) QVERIFY(f.Messages.Boxes.empty());
+    // The watch ends with the opener: only the blink timer is left.
+    QTRY_COMPARE(main.findChildren<QTimer*>().size(), qsizetype{1});
+    QCOMPARE(f.Messages.Boxes.size(), size_t{fails ? 1u : 0u});
+    if (fails) {
       QCOMPARE(f.Texts()[0], QStringLiteral("ファイルのオープンエラーが発生しました！"));
       QCOMPARE(f.Messages.Boxes[0].Caption, Sjis("エラー"));
       QCOMPARE(f.Messages.Boxes[0].Style, MessageStyle::IconError);

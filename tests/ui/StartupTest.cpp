@@ -8,9 +8,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include "UiTestSupport.h"
-#include "startup/HandOver.h"
 #include "platform/FileSystem.h"
 #include "platform/InstanceLock.h"
+#include "startup/HandOver.h"
 #include "stringlist/Cp932.h"
 
 #include "ui/About.h"
@@ -191,7 +191,10 @@ class StartupTest : public QObject {
     } else {
       startup.Environment.Lock = &unmakeable;
     }
+    QGuiApplication::setWindowIcon(QIcon());
     QCOMPARE(startup.Run([](TMainForm&) {}), 1);
+    // The refusal's box carries the program's icon like every later window.
+    QVERIFY(!QGuiApplication::windowIcon().isNull());
     QVERIFY(!startup.LoopRan);
     QCOMPARE(f.Texts(), QStringList{message});
     QCOMPARE(f.Messages.Boxes[0].Caption, Sjis("エラー"));
@@ -252,9 +255,8 @@ class StartupTest : public QObject {
     QTest::addColumn<bool>("loopRuns");
     QTest::newRow("missing file, Yes ends before the main window shows")
         << QByteArray() << MessageAnswer::Yes << QStringLiteral("（EFOpenError）") << false;
-    QTest::newRow("one line, No lets the start go on")
-        << QByteArray("Version 9.9.9\r\n") << MessageAnswer::No
-        << QStringLiteral("（EStringListError）") << true;
+    QTest::newRow("no line at all, No lets the start go on")
+        << QByteArray("") << MessageAnswer::No << QStringLiteral("（EStringListError）") << true;
   }
 
   void aboutFailureAsksTheCloseConfirmationAtStart() {
@@ -265,7 +267,8 @@ class StartupTest : public QObject {
     test::UiFixture f;
     Startup startup(f);
     std::filesystem::remove(f.AppDir + "/help/about.dat");
-    if (!about.isEmpty()) test::WriteBytes(f.AppDir + "/help/about.dat", about.toStdString());
+    // A null array stands for no file, an empty one for a file without any line.
+    if (!about.isNull()) test::WriteBytes(f.AppDir + "/help/about.dat", about.toStdString());
     f.Messages.Answers = {MessageAnswer::Ok, answer};
     bool shown = false;
     QCOMPARE(startup.Run([&](TMainForm& main) {
@@ -322,6 +325,33 @@ class StartupTest : public QObject {
     QCOMPARE(f.Messages.Boxes[0].Caption, Sjis("警告"));
     QCOMPARE(f.Messages.Boxes[0].Style, MessageStyle::IconWarning);
     QCOMPARE(f.Messages.Boxes[0].Owner, static_cast<WindowHandle>(owner));
+  }
+
+  void anInstallationsStartMakesTheUsersFoldersFinishesACutOffUpdateAndOpensTheFileGiven() {
+    test::UiFixture f;
+    test::TempDir user;
+    Startup startup(f);
+    InstallationLayout& layout = startup.Environment.Layout;
+    layout.AppDir = f.AppDir;
+    layout.DataDir = user / "share/sorano/data";
+    layout.SetupRoot = user / "share/sorano";
+    layout.WorkDir = user / "state/sorano/work";
+    layout.Installed = true;
+    std::filesystem::create_directories(layout.DataDir);
+    // An update killed while its new file was being written: undone at start.
+    test::WriteBytes(layout.DataDir + "/.KEN_ALL.CSV.new", "half");
+    const std::string book = user / "book.csv";
+    test::WriteBytes(book, "a,100-0001\r\n");
+    startup.Environment.OpenFile = book;
+    QString path;
+    QCOMPARE(startup.Run([&](TMainForm& main) {
+      path = main.Edit1->text();
+      main.Exit1->trigger();
+    }),
+             0);
+    QCOMPARE(path, QString::fromStdString(book));
+    QVERIFY(!PathExists(layout.DataDir + "/.KEN_ALL.CSV.new"));
+    QVERIFY(IsDirectory(user / "state/sorano"));
   }
 
   void failedPostalBuildEndsTheProgramBeforeTheLoop() {

@@ -14,6 +14,10 @@ UiFixture::UiFixture() {
   std::filesystem::create_directory(Desktop);
   DesktopVariable_ = std::make_unique<ScopedVariable>("XDG_DESKTOP_DIR", Desktop);
   std::filesystem::copy_file(SampleKenAllPath(), AppDir + "/data/KEN_ALL.CSV");
+  // One made-up business office, so that the explanations find their offices' file.
+  WriteBytes(AppDir + "/data/JIGYOSYO.CSV",
+             Sj("13101,\"ｻﾝﾌﾟﾙｼｮｳｼﾞ\",\"サンプル商事\",\"東京都\",\"千代田区\",\"丸の内\","
+                "\"１丁目１－１\",\"1008888\",\"100  \",\"銀座\",0,0,0\r\n"));
   WriteBytes(AppDir + "/help/about.dat",
              Sj("Version 1.0.0\r\nデータベース：令和8年5月26日更新版\r\n"));
   Services.AppDir = AppDir;

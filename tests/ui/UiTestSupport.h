@@ -23,7 +23,8 @@ enum class Checker {
   Missing,        // cannot be started
 };
 
-// A fresh AppDir with data/KEN_ALL.CSV (the sample), help/about.dat, a hand-over folder path
+// A fresh AppDir with data/KEN_ALL.CSV (the sample), a data/JIGYOSYO.CSV of one made-up office,
+// help/about.dat, a hand-over folder path
 // beside it, and an empty desktop folder (XDG_DESKTOP_DIR while the fixture lives); the fakes
 // answer as the test scripts them, the checker removes the folder.
 class UiFixture {

@@ -67,7 +67,9 @@ class WindowsTest : public QObject {
     // The grid follows all four edges, the close button the lower right corner.
     result.show();
     result.resize(832, 460);
-    QCOMPARE(result.StringGrid1->geometry(), QRect(8, 24, 816, 352));
+    QCOMPARE(result.StringGrid1->geometry(), QRect(8, 24, 816, 308));
+    QCOMPARE(result.Label5->geometry(), QRect(8, 336, 816, 36));
+    QCOMPARE(result.GroupBox1->pos(), QPoint(462, 376));
     QCOMPARE(result.Button2->pos(), QPoint(742, 416));
     QCOMPARE(result.Label2->pos(), QPoint(24, 396));
   }
@@ -92,21 +94,101 @@ class WindowsTest : public QObject {
     for (int c = 0; c < 9; ++c)
       QCOMPARE(model.headerData(c, Qt::Horizontal).toString(), headers[c]);
 
-    StringList lines;
-    lines.SetText(
+    const ResultList lines = ResultList::FromText(
         test::Sj(",,,,,,,,\r\n"
                  "山田 太郎,,1000001,東京都千代田区千代田,,,,東京都千代田区千代田,ＯＫ！\r\n"
-                 "\"a,b\",,9999999,,,,,？,住所変換エラー！\r\n"));
+                 "\"a,b\",,9999999,,,,,？,住所変換エラー！\r\n"
+                 ",,1500001,東京都港区,,,,東京都渋谷区神宮前,住所アンマッチ！\r\n"
+                 ",,6038999,京都府京都市北区,,,,京都府京都市北区紫野,一部を除きＯＫ！\r\n"));
     model.Fill(lines);
-    QCOMPARE(model.rowCount(), 2);
+    QCOMPARE(model.rowCount(), 4);
     QCOMPARE(model.columnCount(), 9);
     QCOMPARE(model.index(0, 0).data().toString(), QStringLiteral("山田"));
     QCOMPARE(model.index(1, 0).data().toString(), QStringLiteral("a,b"));
     QCOMPARE(model.index(1, 1).data().toString(), QStringLiteral(" "));
     QCOMPARE(model.index(1, 8).data().toString(), QStringLiteral("住所変換エラー！"));
 
-    model.Fill(StringList());
+    // Every cell of a doubtful row carries the row's colour; an ＯＫ！ row the default.
+    const QVariant colours[4] = {QVariant(), QColor(220, 20, 60), QColor(220, 20, 60),
+                                 QColor(128, 128, 128)};
+    for (int r = 0; r < 4; ++r) {
+      for (int c = 0; c < 9; ++c) QCOMPARE(model.index(r, c).data(Qt::ForegroundRole), colours[r]);
+    }
+
+    const ResultList none = NewResultList();
+    model.Fill(none);
     QCOMPARE(model.rowCount(), 0);
+  }
+
+  void resultWindowPlacement_data() {
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<bool>("maximised");
+    QTest::newRow("1024 x 768: nine tenths, then maximised")
+        << QSize(1024, 768) << QRect(51, 22, 921, 691) << true;
+    QTest::newRow("1920 x 1080: 1024 x 768")
+        << QSize(1920, 1080) << QRect(448, 140, 1024, 768) << false;
+    QTest::newRow("1280 x 800: nine tenths of the height")
+        << QSize(1280, 800) << QRect(128, 24, 1024, 720) << false;
+    QTest::newRow("800 x 600") << QSize(800, 600) << QRect(40, 14, 720, 540) << true;
+  }
+
+  void resultWindowPlacement() {
+    QFETCH(QSize, screen);
+    QFETCH(QRect, geometry);
+    QFETCH(bool, maximised);
+    const ResultWindowPlacement placement = PlaceResultWindow(screen.width(), screen.height());
+    QCOMPARE(placement.Geometry, geometry);
+    QCOMPARE(placement.Maximise, maximised);
+  }
+
+  void explanationLabels_data() {
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Label2") << "Label2"
+                            << "「診断結果」の「住所変換エラー！」に関して\n\n"
+                               "チェックプログラムにより、郵便番号データに誤りがあると思われる場合"
+                               "に表示されるメッセージです。\n"
+                               "よって、このメッセージが表示された場合には、郵便番号データを確認し"
+                               "ていただく必要があります。";
+    QTest::newRow("Label3") << "Label3"
+                            << "「診断結果」の「住所アンマッチ！」に関して\n\n"
+                               "チェックプログラムにより、郵便番号データおよび住所データのどちらか"
+                               "一方、または両方に誤りがあると思われる場合に表示されるメッセージで"
+                               "す。\n"
+                               "よって、このメッセージが表示された場合には、郵便番号データおよび住"
+                               "所データを確認していただく必要があります。";
+    QTest::newRow("Label4") << "Label4"
+                            << "「診断結果」の「一部を除きＯＫ！」に関して\n\n"
+                               "チェックプログラムにより、町域名の照合を除いては誤りがなかったと思"
+                               "われる場合に表示されるメッセージです。\n"
+                               "このメッセージが表示された場合には、念のため郵便番号データおよび住"
+                               "所データの町域名部分を確認していただく事が望ましいでしょう。";
+  }
+
+  void explanationLabels() {
+    QFETCH(QString, label);
+    QFETCH(QString, text);
+    test::UiFixture f;
+    TResultForm result(nullptr, f.Services);
+    result.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&result));
+    auto* shown = result.findChild<QLabel*>(label);
+    QVERIFY(shown != nullptr);
+    QCOMPARE(shown->palette().color(QPalette::WindowText), QColor(0, 0, 128));
+    QVERIFY(shown->font().underline());
+    QCOMPARE(shown->cursor().shape(), Qt::PointingHandCursor);
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(shown, &enter);
+    QCOMPARE(shown->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(shown, &leave);
+    QCOMPARE(shown->palette().color(QPalette::WindowText), QColor(0, 0, 128));
+    QTest::mouseClick(shown, Qt::LeftButton);
+    QCOMPARE(f.Texts(), QStringList({text}));
+    QCOMPARE(f.Messages.Boxes[0].Caption, Sjis("情報"));
+    QCOMPARE(f.Messages.Boxes[0].Style, MessageStyle::IconInformation);
+    QCOMPARE(f.Messages.Boxes[0].Owner, Handle(&result));
   }
 
   void standardExceptionBox_data() {

@@ -20,10 +20,13 @@
 #include "app/check/Interruptible.h"
 #include "app/check/ProgressBar.h"
 #include "app/check/ResultOutput.h"
+#include "explain/ExplainSetup.h"
 #include "platform/FileSystem.h"
+#include "platform/Installation.h"
 #include "postal/CheckProgram.h"
 #include "postal/KenAllCheck.h"
 #include "postal/PostalTexts.h"
+#include "postaldata/Edition.h"
 #include "run/CheckRun.h"
 #include "run/Export.h"
 #include "stringlist/CommaText.h"
@@ -169,6 +172,16 @@ struct VerdictCounts {
   }
 };
 
+// The postal data's edition, as the About box shows it.
+void PrintEdition(const std::string& dataDir) {
+  if (const auto edition = InstalledEdition(dataDir + "/KEN_ALL.CSV")) {
+    std::printf("郵便番号データ %s（%s更新版）\n", edition->Iso().c_str(),
+                ToUtf8(EraDateText(*edition)).c_str());
+  } else {
+    std::printf("郵便番号データ なし（%s/KEN_ALL.CSV）\n", dataDir.c_str());
+  }
+}
+
 int Check(int argc, char** argv, Stage& stage) {
   const auto started = std::chrono::steady_clock::now();
   CheckOptions options;
@@ -180,8 +193,10 @@ int Check(int argc, char** argv, Stage& stage) {
     std::fputs(CheckUsage().c_str(), stdout);
     return ExitDone;
   }
+  const InstallationLayout layout = FindInstallation(ExecutableDir());
   if (options.Version) {
     std::printf("sorano-check %s\n", SORANO_VERSION);
+    PrintEdition(options.DataDir.empty() ? PostalDataFolder(layout) : options.DataDir);
     return ExitDone;
   }
   if (!options.OutputPath.empty() && OutputExists(options.OutputPath)) {
@@ -199,10 +214,15 @@ int Check(int argc, char** argv, Stage& stage) {
   // The database lives in this process only: no work folder, nothing to remove at exit.
   engineOptions.InMemory = true;
   engineOptions.FixedMatchMode = options.Match;
-  if (!options.DataDir.empty()) engineOptions.KenAllPath = options.DataDir + "/KEN_ALL.CSV";
+  engineOptions.KenAllPath =
+      (options.DataDir.empty() ? PostalDataFolder(layout) : options.DataDir) + "/KEN_ALL.CSV";
+  engineOptions.SetupRoot = layout.SetupRoot;
   // The database is built while the book is read; its report waits until the book is known to
   // be readable, whose failure is told first.
   std::unique_ptr<CheckProgram> engine;
+  // With --explain, the business codes are read and the address index built meanwhile.
+  ExplainSetup explain(options.Explain,
+                       options.DataDir.empty() ? ExecutableDir() + "/data" : options.DataDir);
   std::exception_ptr buildError, bookError;
   BookLoad load;
   messages.SetReportLead("郵便番号データを読み込めません。");
@@ -214,7 +234,8 @@ int Check(int argc, char** argv, Stage& stage) {
       {[&] {
          try {
            engine = std::make_unique<CheckProgram>(
-               ExecutableDir(), CheckProgramHost{&messages, {}, {}}, engineOptions);
+               layout.AppDir, CheckProgramHost{&messages, {}, {}}, engineOptions);
+           if (!engine->BuildFailed()) explain.StartIndex(*engine);
          } catch (...) {
            buildError = std::current_exception();
          }
@@ -304,7 +325,14 @@ int Check(int argc, char** argv, Stage& stage) {
   }
   load.Book = AddressBook();
 
-  std::string output = ExportText(run.Results, options.Filter);
+  std::string officesMessage;
+  const std::unique_ptr<RecordExplainer> explainer = explain.Finish(officesMessage);
+  if (!officesMessage.empty()) PrintError(officesMessage);
+  std::string output = explainer
+                           ? ExplainedExportText(*explainer, run.Results, options.Filter,
+                                                 ExplainedMatchMode(options.Match, ExecutableDir()),
+                                                 std::thread::hardware_concurrency() >= 2 ? 2 : 1)
+                           : ExportText(run.Results, options.Filter);
   run.Results = ResultList();
   if (options.Encoding == OutputEncoding::Utf8) output = "\xEF\xBB\xBF" + ToUtf8(output);
   // A signal after the last record still means nothing is written.

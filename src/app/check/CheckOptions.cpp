@@ -61,6 +61,10 @@ std::string ParseCheckOptions(int argc, const char* const* argv, CheckOptions& o
       options.FirstLineHoldsNames = true;
       continue;
     }
+    if (arg == "--explain") {
+      options.Explain = true;
+      continue;
+    }
     if (arg == "--quiet") {
       options.Quiet = true;
       continue;
@@ -159,6 +163,9 @@ std::string CheckUsage() {
   -o, --output FILE     結果の書き出し先。既存のファイルは上書きしない（省略時は標準出力）
   --encoding cp932|utf-8
                         結果の文字コード（省略時は cp932。utf-8 は BOM 付き）
+  --explain             各行の末尾に「説明」（診断結果の理由）と「候補」（住所から引いた郵便番号
+                        NNN-NNNN、よい順に最大 5 件、「／」区切り）を加える。見出し行も
+                        ",説明,候補" で終わる。data/ に JIGYOSYO.CSV があれば事業所の個別番号も判別する
   --quiet               進捗表示と集計を出さない
   --help, --version
 

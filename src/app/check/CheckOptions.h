@@ -32,6 +32,8 @@ struct CheckOptions {
   std::string OutputPath;
   // The encoding of the written result.
   OutputEncoding Encoding = OutputEncoding::Cp932;
+  // Every line ends with the explanation and the suggested codes (--explain).
+  bool Explain = false;
   // No progress line and no summary on standard error.
   bool Quiet = false;
   // Only the usage text is asked for.

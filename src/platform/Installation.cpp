@@ -1,0 +1,58 @@
+#include "platform/Installation.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/FileSystem.h"
+
+namespace sorano {
+namespace {
+
+// An XDG base folder: the variable when it holds an absolute path, else ~/<fallback>.
+std::string BaseFolder(const char* variable, const char* fallback) {
+  const char* value = std::getenv(variable);
+  if (value != nullptr && value[0] == '/') return value;
+  const char* home = std::getenv("HOME");
+  return std::string(home != nullptr && home[0] == '/' ? home : "/tmp") + "/" + fallback;
+}
+
+}  // namespace
+
+InstallationLayout FindInstallation(const std::string& executableDir) {
+  InstallationLayout layout;
+  // The executable's path has its links resolved, so "bin/.." is the prefix.
+  const std::string shared =
+      std::filesystem::path(executableDir + "/../share/sorano").lexically_normal().string();
+  const bool inPlace = IsDirectory(executableDir + "/data") || IsDirectory(executableDir + "/help");
+  if (inPlace || !IsDirectory(shared)) {
+    layout.AppDir = executableDir;
+    layout.DataDir = executableDir + "/data";
+    layout.SetupRoot = executableDir;
+    layout.WorkDir = executableDir + "/work";
+    return layout;
+  }
+  layout.Installed = true;
+  layout.AppDir = shared;
+  layout.SetupRoot = BaseFolder("XDG_DATA_HOME", ".local/share") + "/sorano";
+  layout.DataDir = layout.SetupRoot + "/data";
+  layout.WorkDir = BaseFolder("XDG_STATE_HOME", ".local/state") + "/sorano/work";
+  return layout;
+}
+
+std::string PostalDataFolder(const InstallationLayout& layout) {
+  if (IdentifyFile(layout.DataDir + "/KEN_ALL.CSV")) return layout.DataDir;
+  return layout.AppDir + "/data";
+}
+
+bool MakeFolders(const std::string& path) {
+  if (path.empty() || IsDirectory(path)) return !path.empty();
+  const std::size_t slash = path.find_last_of('/');
+  if (slash != std::string::npos && slash > 0 && !MakeFolders(path.substr(0, slash))) return false;
+  if (::mkdir(path.c_str(), 0700) == 0) return true;
+  return errno == EEXIST && IsDirectory(path);
+}
+
+}  // namespace sorano

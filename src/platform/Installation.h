@@ -1,0 +1,45 @@
+#pragma once
+// Where the program's parts are. Run from its build folder, everything sits beside the
+// executable, as it always has: data/, help/, sub_program/ and, while the window runs, work/.
+// Installed (cmake --install), the executables are in <prefix>/bin and the shipped parts in
+// <prefix>/share/sorano, which the user may not be able to write: what the program writes (the
+// work folder, setup.dat, updated postal data) then goes to the user's own folders,
+// $XDG_DATA_HOME/sorano (~/.local/share/sorano) and $XDG_STATE_HOME/sorano
+// (~/.local/state/sorano), and postal data found there is used before the shipped one.
+
+#include <string>
+
+namespace sorano {
+
+// The folders of one installation (or build folder) and of its user.
+struct InstallationLayout {
+  // The folder holding help/, sub_program/ and the shipped data/.
+  std::string AppDir;
+  // Where the postal data is installed and updated: AppDir + "/data" in the build folder,
+  // else $XDG_DATA_HOME/sorano/data.
+  std::string DataDir;
+  // The folder whose data/setup.dat holds the matching setting: AppDir in the build folder,
+  // else $XDG_DATA_HOME/sorano.
+  std::string SetupRoot;
+  // The window's work folder: AppDir + "/work" in the build folder, else
+  // $XDG_STATE_HOME/sorano/work.
+  std::string WorkDir;
+  // True for an installation under <prefix>/share/sorano.
+  bool Installed = false;
+};
+
+// The layout for an executable in `executableDir`: the build folder's when that folder holds
+// data/ or help/; an installation's when ../share/sorano exists beside it; otherwise the build
+// folder's (so a bare copy behaves as it always did). Reads the environment and the file
+// system; creates nothing.
+InstallationLayout FindInstallation(const std::string& executableDir);
+
+// The folder whose postal data the program reads: DataDir when it holds KEN_ALL.CSV, else the
+// shipped AppDir + "/data".
+std::string PostalDataFolder(const InstallationLayout& layout);
+
+// Creates `path` and the folders above it that are missing (mode 0700 for the new ones); true
+// when it is a folder afterwards.
+bool MakeFolders(const std::string& path);
+
+}  // namespace sorano

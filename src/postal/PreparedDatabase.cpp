@@ -1,0 +1,160 @@
+#include "postal/PreparedDatabase.h"
+
+#include "postal/ContentHash.h"
+#include "postal/PreparedBytes.h"
+#include "postal/WorkFiles.h"
+#include "stringlist/Errors.h"
+#include "stringlist/FileIo.h"
+
+namespace sorano {
+namespace {
+
+constexpr std::string_view Magic = "SORANOPF";
+constexpr std::uint32_t FormatVersion = 1;
+// Magic, version, payload size and fingerprint, the source's identity (five numbers) and
+// fingerprint.
+constexpr std::size_t HeaderSize = 8 + 4 + 8 + 8 + 5 * 8 + 8;
+
+void SaveIdentity(ByteWriter& w, const FileIdentity& id) {
+  w.U64(id.Device);
+  w.U64(id.Inode);
+  w.U64(static_cast<std::uint64_t>(id.Size));
+  w.U64(static_cast<std::uint64_t>(id.ModifiedSeconds));
+  w.U64(static_cast<std::uint64_t>(id.ModifiedNanoseconds));
+}
+
+FileIdentity LoadIdentity(ByteReader& r) {
+  FileIdentity id;
+  id.Device = r.U64();
+  id.Inode = r.U64();
+  id.Size = static_cast<std::int64_t>(r.U64());
+  id.ModifiedSeconds = static_cast<std::int64_t>(r.U64());
+  id.ModifiedNanoseconds = static_cast<std::int64_t>(r.U64());
+  return id;
+}
+
+// Places (below `limit`) in a table of their own: false when one is out of range.
+bool LoadPlaces(ByteReader& r, std::uint32_t count, std::uint32_t limit,
+                std::vector<std::uint32_t>& places) {
+  places.resize(count);
+  for (std::uint32_t& place : places) {
+    place = r.U32();
+    if (place >= limit) return false;
+  }
+  return r.Ok();
+}
+
+bool LoadPayload(std::string_view payload, PreparedDatabase& db) {
+  ByteReader r(payload);
+  const std::uint32_t entryCount = r.U32();
+  if (!r.Ok() || entryCount > payload.size()) return false;
+  db.Entries.resize(entryCount);
+  for (PreparedDatabase::Entry& e : db.Entries) {
+    e.Min = r.Text();
+    e.Max = r.Text();
+    e.Prefecture = r.Text();
+  }
+  if (!r.Ok() || !db.Records.LoadFinished(r, entryCount)) return false;
+  const auto count = static_cast<std::uint32_t>(db.Records.Count());
+  if (!LoadPlaces(r, count, count, db.FileOrder)) return false;
+  // Every record has exactly one place in the file's order.
+  std::vector<bool> seen(count, false);
+  for (std::uint32_t place : db.FileOrder) {
+    if (seen[place]) return false;
+    seen[place] = true;
+  }
+  const std::uint32_t noListing = r.U32();
+  if (!r.Ok() || noListing > count || !LoadPlaces(r, noListing, count, db.NoListing)) return false;
+  for (std::size_t k = 1; k < db.NoListing.size(); ++k) {
+    if (db.NoListing[k] <= db.NoListing[k - 1]) return false;
+  }
+  return r.AtEnd();
+}
+
+}  // namespace
+
+std::string PreparedPathFor(const std::string& csvPath) {
+  return ReplaceExtension(csvPath, ".prepared");
+}
+
+void SavePreparedDatabase(const std::string& path, const PreparedDatabase& db,
+                          const FileIdentity& source, std::uint64_t sourceHash) {
+  std::string payload;
+  ByteWriter p(payload);
+  p.U32(static_cast<std::uint32_t>(db.Entries.size()));
+  for (const PreparedDatabase::Entry& e : db.Entries) {
+    p.Text(e.Min);
+    p.Text(e.Max);
+    p.Text(e.Prefecture);
+  }
+  db.Records.SaveFinished(payload);
+  for (std::uint32_t place : db.FileOrder) p.U32(place);
+  p.U32(static_cast<std::uint32_t>(db.NoListing.size()));
+  for (std::uint32_t place : db.NoListing) p.U32(place);
+
+  std::string file;
+  file.reserve(HeaderSize + payload.size());
+  ByteWriter w(file);
+  w.Raw(Magic.data(), Magic.size());
+  w.U32(FormatVersion);
+  w.U64(payload.size());
+  w.U64(ContentHash(payload));
+  SaveIdentity(w, source);
+  w.U64(sourceHash);
+  file += payload;
+  WriteWholeFile(path, file);
+}
+
+std::optional<PreparedDatabase> LoadPreparedDatabase(const std::string& path,
+                                                     const std::string& sourcePath,
+                                                     PreparedState* state) {
+  PreparedState ignored;
+  PreparedState& result = state != nullptr ? *state : ignored;
+  bool plain = false;
+  if (!IdentifyFile(path, &plain)) {
+    result = PreparedState::Missing;
+    return std::nullopt;
+  }
+  result = PreparedState::Damaged;
+  std::optional<MappedFile> file;
+  try {
+    file.emplace(path);
+  } catch (const Error&) {
+    return std::nullopt;
+  }
+  ByteReader header(file->Text());
+  if (header.Take(Magic.size()) != Magic || header.U32() != FormatVersion) return std::nullopt;
+  const std::uint64_t payloadSize = header.U64();
+  const std::uint64_t payloadHash = header.U64();
+  const FileIdentity stored = LoadIdentity(header);
+  const std::uint64_t storedSourceHash = header.U64();
+  const std::string_view payload = header.Take(payloadSize);
+  if (!header.AtEnd() || ContentHash(payload) != payloadHash) return std::nullopt;
+
+  // Tied to its source: the same file, or a file of the same content (a copy, a restore).
+  const auto source = IdentifyFile(sourcePath);
+  if (!source) {
+    result = PreparedState::Stale;
+    return std::nullopt;
+  }
+  if (*source != stored) {
+    bool same = false;
+    try {
+      const MappedFile file(sourcePath);
+      same = file.Text().size() == static_cast<std::size_t>(stored.Size) &&
+             ContentHash(file.Text()) == storedSourceHash;
+    } catch (const Error&) {
+      same = false;
+    }
+    if (!same) {
+      result = PreparedState::Stale;
+      return std::nullopt;
+    }
+  }
+  PreparedDatabase db;
+  if (!LoadPayload(payload, db)) return std::nullopt;
+  result = PreparedState::Current;
+  return db;
+}
+
+}  // namespace sorano

@@ -1,0 +1,60 @@
+#pragma once
+// The prepared form of the postal database: what a build of KEN_ALL.CSV makes (the index entries
+// and the finished record tables, with the file's order of the records), kept beside the file so
+// that a start loads it instead of parsing the file again. It names the file it was made from
+// (its identity and content fingerprint) and is checked whole every time it is read.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/FileSystem.h"
+#include "postal/PrefectureRecords.h"
+
+namespace sorano {
+
+// The database as the prepared form holds it.
+struct PreparedDatabase {
+  // One index entry: the smallest and largest code of a prefecture, and its name.
+  struct Entry {
+    std::string Min, Max, Prefecture;
+  };
+  // The index entries in index order; a record's Group is the number of its entry.
+  std::vector<Entry> Entries;
+  // The records, finished (searchable).
+  PrefectureRecords Records;
+  // FileOrder[k] is the place in Records of the file's k-th record.
+  std::vector<std::uint32_t> FileOrder;
+  // The places of the records whose town area reads "以下に掲載がない場合" in the file (their
+  // matched town is the marker that stands for it), in increasing order.
+  std::vector<std::uint32_t> NoListing;
+};
+
+// How a prepared form stands against its postal file.
+enum class PreparedState {
+  Current,  // made from this very file (or one of the same content): loaded
+  Missing,  // no prepared form beside the file
+  Stale,    // made from another file: ignored
+  Damaged,  // not a prepared form, or its tables do not hold together: ignored
+};
+
+// The prepared form's path for the postal file `csvPath`: the same folder and name, with the
+// extension ".prepared" in place of the file's own ("data/KEN_ALL.CSV" -> "data/KEN_ALL.prepared").
+std::string PreparedPathFor(const std::string& csvPath);
+
+// Writes `db` to `path` as the prepared form of a file with identity `source` and content
+// fingerprint `sourceHash`, replacing what is there. Throws FileCreateError.
+void SavePreparedDatabase(const std::string& path, const PreparedDatabase& db,
+                          const FileIdentity& source, std::uint64_t sourceHash);
+
+// Reads the prepared form at `path` for the postal file at `sourcePath`. Returns it when its own
+// fingerprint, its tables and its source all check out: the source's identity must be the one
+// stored, or else its content must have the stored fingerprint. Otherwise returns nullopt and
+// sets `state` (when given) to why; sets it to Current on success. Never throws for a damaged
+// or missing file.
+std::optional<PreparedDatabase> LoadPreparedDatabase(const std::string& path,
+                                                     const std::string& sourcePath,
+                                                     PreparedState* state = nullptr);
+
+}  // namespace sorano

@@ -1,0 +1,274 @@
+#include "postaldata/PostalDataStore.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/FileSystem.h"
+#include "platform/Installation.h"
+#include "platform/RecordingMessageBox.h"
+#include "platform/UserFolders.h"
+#include "postal/CheckProgram.h"
+#include "postal/ContentHash.h"
+#include "postal/PreparedDatabase.h"
+#include "postal/WorkFiles.h"
+#include "postaldata/PostalDataError.h"
+#include "stringlist/Errors.h"
+#include "stringlist/FileIo.h"
+
+namespace sorano {
+
+struct PostalDataStore::Paths {
+  std::string Csv, Edition, Prepared, Previous;
+  std::string NewCsv, NewEdition, NewPrepared, NewPrevious, OldPrevious;
+  bool HasPrepared = false;
+};
+
+namespace {
+
+// Writes a new file and flushes it to the disk before returning. Throws FileCreateError.
+void WriteSynced(const std::string& path, std::string_view data) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) throw FileCreateError(path, errno);
+  std::size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t put = ::write(fd, data.data() + done, data.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) {
+      const int err = errno;
+      ::close(fd);
+      throw FileCreateError(path, err);
+    }
+    done += static_cast<std::size_t>(put);
+  }
+  const int synced = ::fsync(fd);
+  const int err = errno;
+  if (::close(fd) != 0 || synced != 0) throw FileCreateError(path, synced != 0 ? err : errno);
+}
+
+void SyncFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw FileCreateError(path, errno);
+  const int synced = ::fsync(fd);
+  const int err = errno;
+  ::close(fd);
+  if (synced != 0) throw FileCreateError(path, err);
+}
+
+// Makes the renames in a folder last through a power cut.
+void SyncFolder(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+void Rename(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) throw FileCreateError(to, errno);
+}
+
+bool Exists(const std::string& path) { return EntryExists(path); }
+
+// A second name for a file (the same data, no copy), or a copy where links are not possible.
+void LinkOrCopy(const std::string& from, const std::string& to) {
+  if (::link(from.c_str(), to.c_str()) == 0) return;
+  WriteSynced(to, ReadWholeFile(from));
+}
+
+void RemoveFile(const std::string& path) { ::unlink(path.c_str()); }
+
+std::string Base(const std::string& name) { return name.substr(0, name.rfind('.')); }
+
+}  // namespace
+
+PostalDataStore::PostalDataStore(std::string dataDir) : DataDir_(std::move(dataDir)) {}
+
+std::string PostalDataStore::CsvPath(PostalKind kind) const {
+  return DataDir_ + "/" + InstalledName(kind);
+}
+
+std::string PostalDataStore::PreviousDir(PostalKind kind) const {
+  return DataDir_ + "/" + Base(InstalledName(kind)) + ".previous";
+}
+
+PostalDataStore::Paths PostalDataStore::PathsOf(PostalKind kind) const {
+  const std::string name = InstalledName(kind);
+  const std::string hidden = DataDir_ + "/." + Base(name);
+  Paths p;
+  p.Csv = CsvPath(kind);
+  p.Edition = EditionPathFor(p.Csv);
+  p.Prepared = PreparedPathFor(p.Csv);
+  p.Previous = PreviousDir(kind);
+  p.NewCsv = hidden + ".CSV.new";
+  p.NewEdition = hidden + ".edition.new";
+  p.NewPrepared = hidden + ".prepared.new";
+  p.NewPrevious = hidden + ".previous.new";
+  p.OldPrevious = hidden + ".previous.old";
+  p.HasPrepared = kind == PostalKind::KenAll;
+  return p;
+}
+
+void PostalDataStore::Undo(const Paths& p) {
+  if (Exists(p.OldPrevious)) {
+    DeleteTree(p.Previous);
+    ::rename(p.OldPrevious.c_str(), p.Previous.c_str());
+  }
+  DeleteTree(p.NewPrevious);
+  RemoveFile(p.NewPrepared);
+  RemoveFile(p.NewEdition);
+  // The new data file goes last: while it exists, the install counts as not done.
+  RemoveFile(p.NewCsv);
+  SyncFolder(DataDir_);
+}
+
+bool PostalDataStore::Recover() {
+  bool acted = false;
+  for (PostalKind kind : {PostalKind::KenAll, PostalKind::Jigyosyo}) {
+    const Paths p = PathsOf(kind);
+    if (Exists(p.NewCsv)) {
+      Undo(p);
+      acted = true;
+      continue;
+    }
+    if (Exists(p.NewEdition) || Exists(p.NewPrepared)) {
+      // The new data file is in place: its companions follow it.
+      if (Exists(p.NewEdition)) ::rename(p.NewEdition.c_str(), p.Edition.c_str());
+      if (Exists(p.NewPrepared)) ::rename(p.NewPrepared.c_str(), p.Prepared.c_str());
+      acted = true;
+    }
+    if (Exists(p.OldPrevious) || Exists(p.NewPrevious)) {
+      DeleteTree(p.OldPrevious);
+      DeleteTree(p.NewPrevious);
+      acted = true;
+    }
+    if (acted) SyncFolder(DataDir_);
+  }
+  return acted;
+}
+
+void PostalDataStore::EnsureWritable() const {
+  if (!MakeFolders(DataDir_)) {
+    RefusePostalData("データのフォルダー「" + DataDir_ +
+                     "」を作れないため、郵便番号データを更新できません。");
+  }
+  if (::access(DataDir_.c_str(), W_OK | X_OK) != 0) {
+    RefusePostalData("データのフォルダー「" + DataDir_ +
+                     "」に書き込む権限がないため、郵便番号データを更新できません。"
+                     "インストールされているデータはそのままです。");
+  }
+}
+
+void PostalDataStore::Commit(PostalKind kind, const std::function<void(const Paths&)>& stage) {
+  const Paths p = PathsOf(kind);
+  auto step = [&](InstallStep s) {
+    if (AfterStep) AfterStep(s);
+  };
+  try {
+    stage(p);
+    step(InstallStep::Staged);
+    if (Exists(p.Csv)) {
+      if (!MakeDirectory(p.NewPrevious)) throw FileCreateError(p.NewPrevious, errno);
+      const std::string inside = p.NewPrevious + "/" + InstalledName(kind);
+      LinkOrCopy(p.Csv, inside);
+      if (Exists(p.Edition)) LinkOrCopy(p.Edition, EditionPathFor(inside));
+      if (p.HasPrepared && Exists(p.Prepared)) LinkOrCopy(p.Prepared, PreparedPathFor(inside));
+      SyncFolder(p.NewPrevious);
+      if (Exists(p.Previous)) Rename(p.Previous, p.OldPrevious);
+      Rename(p.NewPrevious, p.Previous);
+      SyncFolder(DataDir_);
+    }
+    step(InstallStep::PreviousKept);
+    Rename(p.NewCsv, p.Csv);
+    SyncFolder(DataDir_);
+  } catch (const Error&) {
+    Undo(p);
+    throw;
+  }
+  step(InstallStep::Committed);
+  // From here on the new edition stands; what is left is finished now or by Recover().
+  Recover();
+}
+
+EditionRecord PostalDataStore::Install(const PostalSource& source) {
+  Recover();
+  EnsureWritable();
+  EditionRecord record;
+  record.Date = source.Edition;
+  record.Source = source.Source;
+  record.Entry = source.Entry;
+  record.Encoding = source.Encoding;
+  record.Records = source.Records;
+  record.Hash = HashDigits(ContentHash(source.Text));
+  Commit(source.Kind, [&](const Paths& p) {
+    WriteSynced(p.NewCsv, source.Text);
+    WriteSynced(p.NewEdition, FormatEditionRecord(record));
+    if (p.HasPrepared) {
+      WritePreparedForm(p.NewCsv, p.NewPrepared);
+      SyncFile(p.NewPrepared);
+    }
+  });
+  return record;
+}
+
+EditionRecord PostalDataStore::Rollback(PostalKind kind) {
+  Recover();
+  const std::string previous = PreviousDir(kind) + "/" + InstalledName(kind);
+  if (!Exists(previous)) RefusePostalData("戻せる前の版の郵便番号データがありません。");
+  EnsureWritable();
+  auto record = Previous(kind);
+  Commit(kind, [&](const Paths& p) {
+    LinkOrCopy(previous, p.NewCsv);
+    WriteSynced(p.NewEdition, FormatEditionRecord(*record));
+    if (p.HasPrepared) {
+      const std::string prepared = PreparedPathFor(previous);
+      if (Exists(prepared)) {
+        LinkOrCopy(prepared, p.NewPrepared);
+      } else {
+        WritePreparedForm(p.NewCsv, p.NewPrepared);
+      }
+    }
+  });
+  return *record;
+}
+
+namespace {
+
+std::optional<EditionRecord> EditionOf(const std::string& csv) {
+  const auto identity = IdentifyFile(csv);
+  if (!identity) return std::nullopt;
+  if (auto record = ReadEditionRecord(csv)) return record;
+  // No record of this file: its own date stands in.
+  EditionRecord record;
+  record.Date = LocalDate(static_cast<std::time_t>(identity->ModifiedSeconds));
+  record.Entry = csv.substr(csv.rfind('/') + 1);
+  return record;
+}
+
+}  // namespace
+
+std::optional<EditionRecord> PostalDataStore::Current(PostalKind kind) const {
+  return EditionOf(CsvPath(kind));
+}
+
+std::optional<EditionRecord> PostalDataStore::Previous(PostalKind kind) const {
+  return EditionOf(PreviousDir(kind) + "/" + InstalledName(kind));
+}
+
+void WritePreparedForm(const std::string& csvPath, const std::string& preparedPath) {
+  RecordingMessageBox quiet;
+  CheckProgramOptions options;
+  options.InMemory = true;
+  options.UsePrepared = false;
+  options.KenAllPath = csvPath;
+  options.WritePreparedTo = preparedPath;
+  options.FixedMatchMode = MatchMode::MatchAll;
+  const CheckProgram engine(".", CheckProgramHost{&quiet, {}, {}}, options);
+  if (engine.BuildFailed()) {
+    throw PostalDataError(quiet.Boxes.empty() ? std::string() : quiet.Boxes.front().Text);
+  }
+}
+
+}  // namespace sorano

@@ -1,0 +1,213 @@
+#include "postaldata/PostalText.h"
+
+#include <array>
+#include <set>
+#include <vector>
+
+#include "postaldata/PostalDataError.h"
+#include "stringlist/CommaText.h"
+#include "stringlist/Cp932.h"
+
+namespace sorano {
+namespace {
+
+// The fields of each kind: how many, where the code and the prefecture stand.
+struct Layout {
+  std::size_t Fields, Code, Prefecture;
+};
+constexpr Layout KenAllLayout{15, 2, 6};
+constexpr Layout JigyosyoLayout{13, 7, 3};
+
+const std::set<std::string>& PrefectureNames() {
+  static const std::set<std::string> names = [] {
+    std::set<std::string> set;
+    for (const char* name :
+         {"北海道", "青森県", "岩手県", "宮城県", "秋田県", "山形県",   "福島県", "茨城県",
+          "栃木県", "群馬県", "埼玉県", "千葉県", "東京都", "神奈川県", "新潟県", "富山県",
+          "石川県", "福井県", "山梨県", "長野県", "岐阜県", "静岡県",   "愛知県", "三重県",
+          "滋賀県", "京都府", "大阪府", "兵庫県", "奈良県", "和歌山県", "鳥取県", "島根県",
+          "岡山県", "広島県", "山口県", "徳島県", "香川県", "愛媛県",   "高知県", "福岡県",
+          "佐賀県", "長崎県", "熊本県", "大分県", "宮崎県", "鹿児島県", "沖縄県"}) {
+      set.insert(FromUtf8(name));
+    }
+    return set;
+  }();
+  return names;
+}
+
+// The next line at `pos` by the string-list rules; false at the end of the text.
+bool NextLine(std::string_view text, std::size_t& pos, std::string_view& line, bool& broken) {
+  if (pos >= text.size()) return false;
+  std::size_t end = pos;
+  while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
+  line = text.substr(pos, end - pos);
+  broken = end < text.size();
+  pos = end;
+  if (pos < text.size()) {
+    pos += (text[pos] == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n') ? 2 : 1;
+  }
+  return true;
+}
+
+bool IsTrailByte(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
+
+// False when the line holds a byte that is no code page 932 character or a control character
+// (what a conversion from UTF-8 puts where code page 932 has no character).
+bool IsCp932Line(std::string_view line) {
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const unsigned char b = static_cast<unsigned char>(line[i]);
+    if (IsLeadByte(b)) {
+      if (i + 1 >= line.size() || !IsTrailByte(static_cast<unsigned char>(line[i + 1]))) {
+        return false;
+      }
+      ++i;
+    } else if (b < 0x20 || b == 0x7F || b == 0x80 || b == 0xA0 || b >= 0xFD) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool IsSevenDigits(std::string_view s) {
+  if (s.size() != 7) return false;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+[[noreturn]] void RefuseLine(long long line, const std::string& reasonUtf8) {
+  RefusePostalData(std::to_string(line) + " 行目：" + reasonUtf8);
+}
+
+// Opening minus closing full-width parentheses in a town area.
+int OpenParentheses(std::string_view town) {
+  static const std::string open = FromUtf8("（"), close = FromUtf8("）");
+  int depth = 0;
+  for (std::size_t i = 0; i < town.size(); i += CharLength(town, i)) {
+    if (town.compare(i, 2, open) == 0) ++depth;
+    if (town.compare(i, 2, close) == 0) --depth;
+  }
+  return depth;
+}
+
+// One KEN_ALL line in Japan Post's own quoting: the text fields 2 to 9 quoted.
+void AppendKenAllLine(const std::vector<std::string>& fields, std::string& out) {
+  for (std::size_t k = 0; k < fields.size(); ++k) {
+    if (k > 0) out += ',';
+    const bool quoted = k >= 1 && k <= 8;
+    if (quoted) out += '"';
+    for (char c : fields[k]) {
+      if (c == '"') out += '"';
+      out += c;
+    }
+    if (quoted) out += '"';
+  }
+  out += "\r\n";
+}
+
+}  // namespace
+
+const char* InstalledName(PostalKind kind) {
+  return kind == PostalKind::KenAll ? "KEN_ALL.CSV" : "JIGYOSYO.CSV";
+}
+
+PostalCheck ValidatePostalText(std::string_view text, const ValidationRules& rules) {
+  if (text.empty()) RefusePostalData("ファイルが空です。");
+  PostalCheck check;
+  Layout layout = KenAllLayout;
+  std::set<std::string_view> seen;
+  std::vector<std::string_view> fields;
+  std::string scratch;
+  std::size_t pos = 0;
+  std::string_view line;
+  bool broken = false;
+  long long number = 0;
+  while (NextLine(text, pos, line, broken)) {
+    ++number;
+    if (!IsCp932Line(line)) {
+      RefuseLine(number,
+                 "コードページ 932（シフトJIS）の文字ではないもの、または制御文字があります。");
+    }
+    SplitCommaTextViews(line, fields, scratch);
+    if (number == 1) {
+      if (fields.size() == JigyosyoLayout.Fields) {
+        layout = JigyosyoLayout;
+        check.Kind = PostalKind::Jigyosyo;
+      } else if (fields.size() != KenAllLayout.Fields) {
+        RefuseLine(number, "項目が " + std::to_string(fields.size()) +
+                               " 個あります。KEN_ALL.CSV は 15 個、JIGYOSYO.CSV は 13 個です。");
+      }
+    }
+    if (fields.size() != layout.Fields) {
+      RefuseLine(number, "項目が " + std::to_string(fields.size()) + " 個あります（" +
+                             std::to_string(layout.Fields) + " 個のはずです）。");
+    }
+    if (!IsSevenDigits(fields[layout.Code])) {
+      RefuseLine(number,
+                 "郵便番号「" + ToUtf8(fields[layout.Code]) + "」が 7 桁の数字ではありません。");
+    }
+    const std::string_view prefecture = fields[layout.Prefecture];
+    if (!seen.contains(prefecture)) {
+      if (!PrefectureNames().contains(std::string(prefecture))) {
+        RefuseLine(number,
+                   "都道府県名「" + ToUtf8(prefecture) + "」は 47 都道府県のどれでもありません。");
+      }
+      seen.insert(prefecture);
+    }
+  }
+  if (!broken)
+    RefuseLine(number, "最後の行が改行で終わっていません（ファイルが途中で切れています）。");
+  check.Lines = number;
+  check.Prefectures = static_cast<int>(seen.size());
+  const long long minimum = rules.MinimumRecords >= 0          ? rules.MinimumRecords
+                            : check.Kind == PostalKind::KenAll ? 100000
+                                                               : 10000;
+  if (rules.AllPrefectures && check.Prefectures < 47) {
+    RefusePostalData("47 都道府県のうち " + std::to_string(check.Prefectures) +
+                     " しかありません（ファイルの一部しかありません）。");
+  }
+  if (check.Lines < minimum) {
+    RefusePostalData("レコードが " + std::to_string(check.Lines) + " 件しかありません（" +
+                     std::to_string(minimum) + " 件以上のはずです）。");
+  }
+  return check;
+}
+
+std::string JoinSplitTownAreas(std::string_view text, long long* joined) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 64);
+  long long folded = 0;
+  std::vector<std::string_view> fields, next;
+  std::string scratch, nextScratch;
+  std::vector<std::string> whole;
+  std::size_t pos = 0;
+  std::string_view line;
+  bool broken = false;
+  while (NextLine(text, pos, line, broken)) {
+    SplitCommaTextViews(line, fields, scratch);
+    if (fields.size() != KenAllLayout.Fields || OpenParentheses(fields[8]) <= 0) {
+      out.append(line).append("\r\n");
+      continue;
+    }
+    whole.assign(fields.begin(), fields.end());
+    int depth = OpenParentheses(fields[8]);
+    // The rest of the town area follows on lines of the same code until the parenthesis closes.
+    std::size_t ahead = pos;
+    std::string_view following;
+    while (depth > 0 && NextLine(text, ahead, following, broken)) {
+      SplitCommaTextViews(following, next, nextScratch);
+      if (next.size() != KenAllLayout.Fields || next[2] != whole[2]) break;
+      whole[5] += next[5];
+      whole[8] += next[8];
+      depth += OpenParentheses(next[8]);
+      pos = ahead;
+      ++folded;
+    }
+    AppendKenAllLine(whole, out);
+  }
+  if (joined != nullptr) *joined = folded;
+  return out;
+}
+
+}  // namespace sorano

@@ -1,0 +1,72 @@
+// The address index over a small hand-written KEN_ALL.CSV: which codes an address points to.
+
+#include <gtest/gtest.h>
+
+#include "ExplainFixture.h"
+#include "explain/ExplainColumns.h"
+
+namespace sorano {
+namespace {
+
+using test::Show;
+using test::Sj;
+
+TEST(AddressIndexTest, AnAddressPointsToTheCodesOfItsTownArea) {
+  test::ExplainFixture fixture;
+  const AddressIndex& index = fixture.Explainer().Index();
+  struct Case {
+    const char* Address;
+    const char* Codes;  // joined by "／", best first
+  };
+  const Case cases[] = {
+      {"北海道札幌市中央区大通西25丁目3", "0640820"},
+      {"北海道札幌市中央区大通西２５－３", "0640820"},
+      {"札幌市中央区大通西二丁目", "0600042"},           // no prefecture, kanji numeral
+      {"北海道札幌市中央区大通西", "0600042／0640820"},  // no number: both parts
+      {"北海道札幌市中央区宮ノ森1条", "0640951"},        // ノ and an arabic numeral
+      {"北海道札幌市中央区", "0600000"},                 // the city's own code
+      {"北海道札幌市中央区３－５", "0600000"},
+      {"北海道札幌市中央区存在しない町", ""},                  // points nowhere
+      {"北海道仁木町大江１－５", "0482402"},                   // county left out, split town
+      {"北海道余市郡仁木町大字大江1丁目", "0482402"},          // 大字
+      {"岩手県岩手郡葛巻町葛巻第42地割", "0285102／0285101"},  // the rest of the town second
+      {"岩手県岩手郡葛巻町葛巻10地割", "0285101"},             // outside: the rest of the town
+      {"東京都千代田区丸の内サンプルタワー２階", "1006592／1006590"},
+      {"東京都千代田区丸の内サンプルタワー", "1006590"},
+      {"東京都千代田区丸の内2-7-2 ｻﾝﾌﾟﾙﾀﾜｰ 1F", "1006591／1006590／1000005"},
+      {"東京都千代田区丸の内１－１", "1000005"},
+      {"東京都千代田区霞ヶ関１－１", "1000013"},
+      {"東京都利島村123", "1000301"},
+      {"京都府京都市上京区室町通今出川上る愛染寺町", "6028278"},  // the town after its street
+      {"どこでもない", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Address);
+    std::string codes;
+    for (const std::string& code : index.Resolve(Sj(c.Address)).Codes) {
+      codes += (codes.empty() ? "" : "／") + code;
+    }
+    EXPECT_EQ(codes, c.Codes);
+  }
+}
+
+TEST(AddressIndexTest, TellsThePrefectureAndCityItRecognised) {
+  test::ExplainFixture fixture;
+  const auto r = fixture.Explainer().Index().Resolve(Sj("仁木町大江1"));
+  EXPECT_EQ(Show(r.Prefecture), "北海道");
+  EXPECT_EQ(Show(r.City), "余市郡仁木町");
+  EXPECT_TRUE(r.TownFound);
+  EXPECT_FALSE(fixture.Explainer().Index().Resolve(Sj("北海道札幌市中央区")).TownFound);
+}
+
+TEST(AddressIndexTest, ListsTheRecordsOfACodeInLookupOrder) {
+  test::ExplainFixture fixture;
+  const auto records = fixture.Explainer().Index().RecordsWithCode("0482402");
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(Show(records[1].Town), "３－４、２０、６７８、６８７番地）");
+  EXPECT_TRUE(fixture.Explainer().Index().HasCode("1000013"));
+  EXPECT_FALSE(fixture.Explainer().Index().HasCode("1000014"));
+}
+
+}  // namespace
+}  // namespace sorano

@@ -1,0 +1,54 @@
+// Where the program finds its parts: beside it in the build folder, or under share/sorano after
+// an installation, with the user's own folders for what it writes.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/Installation.h"
+#include "support/TestSupport.h"
+
+namespace sorano {
+namespace {
+
+TEST(InstallationTest, TheBuildFolderKeepsEverythingBesideTheProgram) {
+  test::TempDir root;
+  std::filesystem::create_directories(root / "sorano/data");
+  const InstallationLayout layout = FindInstallation(root / "sorano");
+  EXPECT_FALSE(layout.Installed);
+  EXPECT_EQ(layout.AppDir, root / "sorano");
+  EXPECT_EQ(layout.DataDir, root / "sorano/data");
+  EXPECT_EQ(layout.SetupRoot, root / "sorano");
+  EXPECT_EQ(layout.WorkDir, root / "sorano/work");
+  EXPECT_EQ(PostalDataFolder(layout), root / "sorano/data");
+}
+
+TEST(InstallationTest, AnInstallationWritesToTheUsersFoldersAndReadsThemFirst) {
+  test::TempDir root;
+  std::filesystem::create_directories(root / "usr/bin");
+  std::filesystem::create_directories(root / "usr/share/sorano/data");
+  test::ScopedVariable data("XDG_DATA_HOME", root / "home/.local/share");
+  test::ScopedVariable state("XDG_STATE_HOME", root / "home/.local/state");
+  const InstallationLayout layout = FindInstallation(root / "usr/bin");
+  EXPECT_TRUE(layout.Installed);
+  EXPECT_EQ(layout.AppDir, root / "usr/share/sorano");
+  EXPECT_EQ(layout.DataDir, root / "home/.local/share/sorano/data");
+  EXPECT_EQ(layout.SetupRoot, root / "home/.local/share/sorano");
+  EXPECT_EQ(layout.WorkDir, root / "home/.local/state/sorano/work");
+  // The shipped data until the user installs an edition of their own.
+  EXPECT_EQ(PostalDataFolder(layout), layout.AppDir + "/data");
+  ASSERT_TRUE(MakeFolders(layout.DataDir));
+  test::WriteBytes(layout.DataDir + "/KEN_ALL.CSV", "x");
+  EXPECT_EQ(PostalDataFolder(layout), layout.DataDir);
+
+  // Without the XDG variables, the home folder's defaults.
+  test::ScopedVariable home("HOME", root / "home");
+  test::ScopedVariable noData("XDG_DATA_HOME", "");
+  test::ScopedVariable noState("XDG_STATE_HOME", "relative/is/ignored");
+  const InstallationLayout plain = FindInstallation(root / "usr/bin");
+  EXPECT_EQ(plain.DataDir, root / "home/.local/share/sorano/data");
+  EXPECT_EQ(plain.WorkDir, root / "home/.local/state/sorano/work");
+}
+
+}  // namespace
+}  // namespace sorano

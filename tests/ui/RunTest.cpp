@@ -1,0 +1,435 @@
+// The whole job in the windows: a book loaded and mapped, the check run behind the progress
+// window with its endings, the result grid, and the export compared with sorano-check's output.
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+#include <filesystem>
+
+#include "UiTestSupport.h"
+#include "ui/Application.h"
+#include "ui/QtText.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+#include "ui/Unit3.h"
+
+using namespace sorano;
+
+namespace {
+
+// Names, postal codes and addresses that meet the sample postal data with every verdict.
+const char* const Book =
+    "氏名,郵便番号,住所,電話\r\n"
+    "山田 太郎,100-0001,東京都千代田区千代田1-1,03-0000-0001\r\n"
+    "佐藤 一郎,1000999,東京都千代田区どこか,03-0000-0003\r\n"
+    "高橋 \"次郎\",150-0001,東京都港区北青山,03-0000-0004\r\n"
+    "田中 美咲,999-9999,大阪府大阪市北区梅田,\r\n"
+    "\"中村, 誠\",810-0001,福岡県福岡市中央区天神2丁目,092-000-0008\r\n";
+
+const char* const Confirmation =
+    "これより、CSVファイルに対してのプログラムによるチェック処理を開始します！\n"
+    "なお、処理件数によっては時間がかかる場合がありますので、ご了承ください。\n\n"
+    "処理を続行しますか？";
+
+void Choose(QComboBox* box, int index) {
+  box->setCurrentIndex(index);
+  emit box->activated(index);
+}
+
+// The five windows over the test's installation, with `book` written to the desktop, loaded
+// with column names and mapped: name 1, postal code 2, address 1 column 3.
+struct Program {
+  explicit Program(test::UiFixture& f, const std::string& book = Book)
+      : Fixture(f), Windows(f.Services), Main(Windows.MainForm()) {
+    BookPath = f.Desktop + "/book.csv";
+    test::WriteBytes(BookPath, test::Sj(book));
+    Main.Edit1->setText(QString::fromStdString(BookPath));
+    QTest::mouseClick(Main.CheckBox1, Qt::LeftButton);
+    Main.CheckBoxes[2]->setChecked(true);
+    Choose(Main.ComboBoxes[1], 1);
+    Choose(Main.ComboBoxes[3], 2);
+    Main.CheckBoxes[4]->setChecked(true);
+    Choose(Main.ComboBoxes[4], 3);
+    Main.show();
+  }
+
+  // Continue, answered Yes, and the run to its end.
+  void Run() {
+    Fixture.Messages.Answers.push_back(MessageAnswer::Yes);
+    Main.Continue1->trigger();
+  }
+
+  std::vector<std::string> Verdicts() {
+    std::vector<std::string> verdicts;
+    const ResultGridModel& model = *Windows.ResultForm().Model;
+    for (int r = 0; r < model.rowCount(); ++r) verdicts.push_back(test::Show(model.Cell(r, 8)));
+    return verdicts;
+  }
+
+  test::UiFixture& Fixture;
+  ApplicationWindows Windows;
+  TMainForm& Main;
+  std::string BookPath;
+};
+
+// sorano-check's output for the program's book, columns and header setting.
+QByteArray CheckOutput(const Program& p, const QString& filter, const QStringList& more = {}) {
+  QProcess check;
+  check.start(QStringLiteral(SORANO_CHECK_PROGRAM),
+              QStringList{"--postal", "2", "--name", "1", "--address", "3", "--header", "--quiet",
+                          "--data", QString::fromStdString(p.Fixture.AppDir + "/data"), "--filter",
+                          filter, QString::fromStdString(p.BookPath)} +
+                  more);
+  if (!check.waitForFinished(30000) || check.exitCode() != 0) return "sorano-check failed";
+  return check.readAllStandardOutput();
+}
+
+// Calls `act` once, from the progress window's event handling while a run goes on.
+void WhenRunning(TProgressForm& progress, std::function<void()> act) {
+  auto* timer = new QTimer(&progress);
+  timer->setInterval(0);
+  QObject::connect(timer, &QTimer::timeout, &progress, [&progress, timer, act] {
+    if (!progress.isVisible() || progress.RunState != Running) return;
+    timer->stop();
+    timer->deleteLater();
+    act();
+  });
+  timer->start();
+}
+
+std::vector<std::string> DesktopFiles(const test::UiFixture& f) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(f.Desktop)) {
+    names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+class RunTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void aCompletedRunFillsTheResultWindow() {
+    test::UiFixture f;
+    Program p(f);
+    TProgressForm& progress = p.Windows.ProgressForm();
+    TResultForm& result = p.Windows.ResultForm();
+    QVERIFY(p.Main.Continue1->isEnabled());
+    p.Run();
+
+    QCOMPARE(f.Texts().front(), QString(Confirmation));
+    QCOMPARE(f.Messages.Boxes.front().Caption, Sjis("確認"));
+    QCOMPARE(f.Messages.Boxes.front().Owner, Handle(&p.Main));
+    QCOMPARE(f.Messages.Boxes.size(), size_t{1});
+    QTRY_VERIFY(!progress.isVisible());
+    QCOMPARE(progress.RunState, int(Running));
+    // Six lines with the column names: five records, the last at 100 %, the bar one step short.
+    QCOMPARE(progress.Label1->text(), QStringLiteral("100%"));
+    QCOMPARE(progress.ProgressBar1->maximum(), 6);
+    QCOMPARE(progress.ProgressBar1->value(), 5);
+
+    QVERIFY(result.isVisible());
+    QCOMPARE(result.ResultListCopy.Count(), 6);
+    QCOMPARE(std::string(result.ResultListCopy.Line(0)), std::string(",,,,,,,,"));
+    QCOMPARE(p.Verdicts(),
+             (std::vector<std::string>{"ＯＫ！", "一部を除きＯＫ！", "住所アンマッチ！",
+                                       "住所変換エラー！", "ＯＫ！"}));
+    const ResultGridModel& model = *result.Model;
+    QCOMPARE(test::Show(model.Cell(2, 0)), std::string("高橋 \"次郎\""));
+    QCOMPARE(test::Show(model.Cell(4, 0)), std::string("中村, 誠"));
+    QCOMPARE(model.Cell(0, 1), std::string(" "));
+    QCOMPARE(test::Show(model.Cell(0, 7)), std::string("東京都千代田区千代田"));
+    QCOMPARE(model.index(0, 3).data(Qt::ForegroundRole), QVariant());
+    QCOMPARE(model.index(1, 3).data(Qt::ForegroundRole), QVariant(QColor(128, 128, 128)));
+    QCOMPARE(model.index(2, 3).data(Qt::ForegroundRole), QVariant(QColor(220, 20, 60)));
+    QCOMPARE(model.index(3, 0).data(Qt::ForegroundRole), QVariant(QColor(220, 20, 60)));
+    QCOMPARE(result.StringGrid1->model()->headerData(4, Qt::Horizontal).toString(),
+             QStringLiteral("住所（２)"));
+
+    // The main window keeps its book and mapping for the next run, which replaces every row.
+    QCOMPARE(p.Main.ColumnMap, (std::array<int, 7>{1, 0, 2, 3, 0, 0, 0}));
+    test::WriteBytes(p.BookPath,
+                     test::Sj("氏名,郵便番号,住所\r\n鈴木,100-0001,東京都千代田区千代田\r\n"));
+    p.Main.SetPathText(QString::fromStdString(p.BookPath));
+    QTest::mouseClick(p.Main.CheckBox1, Qt::LeftButton);
+    Choose(p.Main.ComboBoxes[3], 2);
+    p.Main.CheckBoxes[4]->setChecked(true);
+    Choose(p.Main.ComboBoxes[4], 3);
+    p.Run();
+    QCOMPARE(p.Verdicts(), (std::vector<std::string>{"ＯＫ！"}));
+    QCOMPARE(result.ResultListCopy.Count(), 2);
+  }
+
+  void theExportMatchesTheCommandLineByteForByte_data() {
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<QString>("filter");
+    QTest::newRow("１．すべて") << 1 << "all";
+    QTest::newRow("２．「住所変換エラー！」") << 2 << "error";
+    QTest::newRow("３．「住所アンマッチ！」") << 3 << "unmatch";
+    QTest::newRow("４．「一部を除きＯＫ！」") << 4 << "partial";
+    QTest::newRow("５．「ＯＫ！」") << 5 << "ok";
+    QTest::newRow("６．上記 ２・３") << 6 << "error+unmatch";
+    QTest::newRow("７．上記 ２・３・４") << 7 << "error+unmatch+partial";
+  }
+
+  void theExportMatchesTheCommandLineByteForByte() {
+    QFETCH(int, choice);
+    QFETCH(QString, filter);
+    test::UiFixture f;
+    Program p(f);
+    p.Run();
+    TResultForm& result = p.Windows.ResultForm();
+    Choose(result.ComboBox1, choice);
+    QVERIFY(result.Button1->isEnabled());
+    QTest::mouseClick(result.Button1, Qt::LeftButton);
+
+    const std::string exported = f.Desktop + "/" + std::string("Soranoエクスポートファイル.csv");
+    QCOMPARE(QByteArray::fromStdString(test::ReadBytes(exported)), CheckOutput(p, filter));
+    QCOMPARE(
+        f.Texts().back(),
+        QStringLiteral("デスクトップ上に、「Soranoエクスポートファイル.csv」を作成しました！"));
+    QCOMPARE(f.Messages.Boxes.back().Caption, Sjis("情報"));
+    QCOMPARE(f.Messages.Boxes.back().Style, MessageStyle::IconInformation);
+    QCOMPARE(f.Messages.Boxes.back().Owner, Handle(&result));
+    QCOMPARE(result.ComboBox1->currentIndex(), 0);
+    QVERIFY(!result.Button1->isEnabled());
+  }
+
+  void theSelectedRowIsExplained() {
+    test::UiFixture f;
+    Program p(f);
+    p.Run();
+    TResultForm& result = p.Windows.ResultForm();
+    const ResultGridModel& model = *result.Model;
+    // Row 3: 999-9999 exists nowhere; its address points to 530-0001.
+    result.StringGrid1->setCurrentIndex(model.index(3, 2));
+    QVERIFY2(result.Label5->text().contains("530-0001"), qPrintable(result.Label5->text()));
+    const QString tip = model.index(3, 5).data(Qt::ToolTipRole).toString();
+    QVERIFY2(tip.startsWith("説明：") && tip.contains("候補：530-0001"), qPrintable(tip));
+    QCOMPARE(model.index(0, 0).data(Qt::ToolTipRole), QVariant());
+    emit result.Label5->linkActivated("530-0001");
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("530-0001"));
+    result.StringGrid1->setCurrentIndex(model.index(0, 0));
+    QCOMPARE(result.Label5->text(), QStringLiteral("説明：なし（住所は郵便番号と合っています）"));
+    QVERIFY(f.Texts().filter("JIGYOSYO").isEmpty());
+  }
+
+  void anExportWithExplanationsMatchesTheCommandLine_data() {
+    QTest::addColumn<bool>("explained");
+    QTest::newRow("check box on: sorano-check --explain") << true;
+    QTest::newRow("check box off: the nine columns alone") << false;
+  }
+
+  void anExportWithExplanationsMatchesTheCommandLine() {
+    QFETCH(bool, explained);
+    test::UiFixture f;
+    Program p(f);
+    p.Run();
+    TResultForm& result = p.Windows.ResultForm();
+    QVERIFY(!result.CheckBox1->isChecked());
+    result.CheckBox1->setChecked(explained);
+    Choose(result.ComboBox1, 1);
+    QTest::mouseClick(result.Button1, Qt::LeftButton);
+    const std::string exported = f.Desktop + "/Soranoエクスポートファイル.csv";
+    QCOMPARE(QByteArray::fromStdString(test::ReadBytes(exported)),
+             CheckOutput(p, "all", explained ? QStringList{"--explain"} : QStringList{}));
+  }
+
+  void aMissingOfficesFileIsSaidOnce() {
+    test::UiFixture f;
+    std::filesystem::remove(f.AppDir + "/data/JIGYOSYO.CSV");
+    Program p(f);
+    p.Run();
+    TResultForm& result = p.Windows.ResultForm();
+    result.StringGrid1->setCurrentIndex(result.Model->index(3, 0));
+    result.StringGrid1->setCurrentIndex(result.Model->index(2, 0));
+    p.Run();
+    result.StringGrid1->setCurrentIndex(result.Model->index(1, 0));
+    const QStringList said = f.Texts().filter("JIGYOSYO.CSV");
+    QCOMPARE(said.size(), 1);
+    const auto box = f.Messages.Boxes[f.Texts().indexOf(said.front())];
+    QCOMPARE(box.Caption, Sjis("情報"));
+    QCOMPARE(box.Owner, Handle(&result));
+    // The explanations go on without business codes.
+    QVERIFY(result.Label5->text().contains("説明："));
+  }
+
+  void exportsNeverReplaceAFile() {
+    test::UiFixture f;
+    Program p(f);
+    p.Run();
+    TResultForm& result = p.Windows.ResultForm();
+    auto exportAll = [&] {
+      Choose(result.ComboBox1, 1);
+      QTest::mouseClick(result.Button1, Qt::LeftButton);
+    };
+    exportAll();
+    exportAll();
+    QCOMPARE(
+        f.Texts().back(),
+        QStringLiteral("デスクトップ上に、「Soranoエクスポートファイル(2).csv」を作成しました！"));
+    std::filesystem::remove(f.Desktop + "/" + std::string("Soranoエクスポートファイル.csv"));
+    exportAll();
+    QCOMPARE(
+        f.Texts().back(),
+        QStringLiteral("デスクトップ上に、「Soranoエクスポートファイル.csv」を作成しました！"));
+  }
+
+  void aMissingDesktopFolderIsMade() {
+    test::UiFixture f;
+    Program p(f);
+    p.Run();
+    std::filesystem::remove_all(f.Desktop);
+    TResultForm& result = p.Windows.ResultForm();
+    Choose(result.ComboBox1, 2);
+    QTest::mouseClick(result.Button1, Qt::LeftButton);
+    QCOMPARE(DesktopFiles(f),
+             std::vector<std::string>{std::string("Soranoエクスポートファイル.csv")});
+  }
+
+  void aFailedExportKeepsTheChoice() {
+    test::UiFixture f;
+    Program p(f);
+    p.Run();
+    // The desktop is a file: nothing can be made in it.
+    test::TempDir other;
+    const std::string blocked = other / "Desktop";
+    test::WriteBytes(blocked, "not a folder");
+    test::ScopedVariable desktop("XDG_DESKTOP_DIR", blocked);
+    TResultForm& result = p.Windows.ResultForm();
+    Choose(result.ComboBox1, 3);
+    QTest::mouseClick(result.Button1, Qt::LeftButton);
+    QCOMPARE(f.Texts().back(),
+             QStringLiteral("作成しようとしたファイルのエクスポートエラーが発生しました！"));
+    QCOMPARE(f.Messages.Boxes.back().Caption, Sjis("エラー"));
+    QCOMPARE(f.Messages.Boxes.back().Owner, Handle(&result));
+    QCOMPARE(result.ComboBox1->currentIndex(), 3);
+    QVERIFY(result.Button1->isEnabled());
+    QCOMPARE(test::ReadBytes(blocked), std::string("not a folder"));
+  }
+
+  void endings_data() {
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<bool>("mappingKept");
+    QTest::addColumn<bool>("terminates");
+    QTest::newRow("cancel: no message, mapping kept") << "cancel" << QStringList() << true << false;
+    QTest::newRow("declined at the question: nothing runs")
+        << "no" << QStringList() << true << false;
+    QTest::newRow("a record lacks the mapped column: format message and reset")
+        << "short record"
+        << QStringList({"CSVファイル内の書式に誤りがあるようです！確認してください。"}) << false
+        << false;
+    QTest::newRow("exception, then No at the close question: the program stays")
+        << "exception"
+        << QStringList({"例外が発生したため、アプリケーションを強制終了します！",
+                        "アプリケーションを終了してよろしいですか？"})
+        << true << false;
+    QTest::newRow("exception, then Yes: the program ends")
+        << "exception, yes"
+        << QStringList({"例外が発生したため、アプリケーションを強制終了します！",
+                        "アプリケーションを終了してよろしいですか？"})
+        << true << true;
+  }
+
+  void endings() {
+    QFETCH(QString, ending);
+    QFETCH(QStringList, messages);
+    QFETCH(bool, mappingKept);
+    QFETCH(bool, terminates);
+    test::UiFixture f;
+    Program p(f);
+    TResultForm& result = p.Windows.ResultForm();
+    TProgressForm& progress = p.Windows.ProgressForm();
+    // A completed run first: a run that fails later leaves its results alone.
+    p.Run();
+    result.hide();
+    const std::string before = result.ResultListCopy.Text();
+    f.Messages.Boxes.clear();
+
+    if (ending == "cancel") {
+      WhenRunning(progress, [&] { QTest::mouseClick(progress.Button1, Qt::LeftButton); });
+    } else if (ending == "short record") {
+      test::WriteBytes(p.BookPath,
+                       test::Sj("氏名,郵便番号,住所\r\n鈴木,100-0001,東京都\r\n佐藤\r\n"));
+      p.Main.SetPathText(QString::fromStdString(p.BookPath));
+      QTest::mouseClick(p.Main.CheckBox1, Qt::LeftButton);
+      Choose(p.Main.ComboBoxes[3], 2);
+    } else if (ending.startsWith("exception")) {
+      // The prefecture files vanish: the engine cannot read what it looks up.
+      std::filesystem::remove_all(f.AppDir + "/work");
+      if (ending.endsWith("yes")) f.Messages.DefaultYesNo = MessageAnswer::Yes;
+    }
+    if (ending == "no") {
+      f.Messages.Answers.push_back(MessageAnswer::No);
+      p.Main.Continue1->trigger();
+    } else {
+      p.Run();
+    }
+
+    QStringList texts = f.Texts();
+    texts.removeAll(QString(Confirmation));
+    if (ending.startsWith("exception")) {
+      QVERIFY(texts.size() == 3);
+      QVERIFY(texts.front().contains("例外（"));  // the engine's own report
+      texts.removeFirst();
+      QCOMPARE(f.Messages.Boxes[2].Owner, Handle(&progress));
+      QCOMPARE(progress.RunState, int(Idle));
+    }
+    QCOMPARE(texts, messages);
+    if (ending == "short record") QCOMPARE(f.Messages.Boxes[1].Owner, Handle(&progress));
+    QVERIFY(!progress.isVisible());
+    QVERIFY(!result.isVisible());
+    QCOMPARE(result.ResultListCopy.Text(), before);
+    QCOMPARE(f.Terminate.Requested(), terminates);
+    QCOMPARE(p.Main.isVisible(), !terminates);
+    QCOMPARE(p.Main.ComboBoxes[3]->currentIndex() == 2, mappingKept);
+    QCOMPARE(p.Main.Edit1->text().isEmpty(), !mappingKept);
+  }
+
+  void minimisingTheProgressWindowHidesTheMainWindow() {
+    test::UiFixture f;
+    Program p(f);
+    TProgressForm& progress = p.Windows.ProgressForm();
+    bool hiddenWhileMinimised = false, shownWhenRestored = false;
+    WhenRunning(progress, [&] {
+      progress.setWindowState(Qt::WindowMinimized);
+      hiddenWhileMinimised = p.Main.isHidden();
+      progress.setWindowState(Qt::WindowNoState);
+      shownWhenRestored = p.Main.isVisible();
+      progress.setWindowState(Qt::WindowMinimized);
+      // A close during the run is put off; the run goes on to its end.
+      progress.close();
+    });
+    p.Run();
+    QVERIFY(hiddenWhileMinimised);
+    QVERIFY(shownWhenRestored);
+    // The run ended minimised: the main window is back, the results are shown, and the
+    // progress window opens normally next time.
+    QVERIFY(p.Main.isVisible());
+    QCOMPARE(p.Windows.ResultForm().Model->rowCount(), 5);
+    QVERIFY(!(progress.windowState() & Qt::WindowMinimized));
+  }
+
+  void aBookWithOnlyItsColumnNamesShowsAnEmptyGrid() {
+    test::UiFixture f;
+    Program p(f, "氏名,郵便番号,住所\r\n");
+    p.Run();
+    QVERIFY(p.Windows.ResultForm().isVisible());
+    QCOMPARE(p.Windows.ResultForm().Model->rowCount(), 0);
+    QCOMPARE(p.Windows.ProgressForm().ProgressBar1->maximum(), 1);
+  }
+};
+
+QTEST_MAIN(RunTest)
+#include "RunTest.moc"
