@@ -6,11 +6,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # fuzzer-no-link only adds the coverage the harnesses need; the tests run as usual with it.
-# -O1 and line tables alone keep the build short and the reports readable.
+# -O1 and line tables alone keep the build short and the reports readable; the benchmark
+# programs, which no test runs, are left out.
 flags="-O1 -gline-tables-only -fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=all"
 flags+=" -fno-omit-frame-pointer"
 CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Sanitize \
-  -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" -DSORANO_BUILD_FUZZERS=ON >/dev/null
+  -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" -DSORANO_BUILD_FUZZERS=ON -DSORANO_BUILD_BENCH=OFF >/dev/null
 cmake --build build-asan
 [ -z "${SORANO_SANITIZE_BUILD_ONLY:-}" ] || exit 0
 export QT_QPA_PLATFORM=offscreen
