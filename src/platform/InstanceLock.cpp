@@ -1,24 +1,68 @@
 #include "platform/InstanceLock.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <vector>
 
 #include "platform/UserFolders.h"
 
 namespace sorano {
 
+namespace {
+
+// This user's home folder from the user database; empty when it has none.
+std::string DatabaseHome() {
+  std::vector<char> buffer(16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 ||
+      found == nullptr || found->pw_dir == nullptr) {
+    return {};
+  }
+  return found->pw_dir;
+}
+
+// The host's name as a file name can carry it.
+std::string HostName() {
+  char name[256] = {};
+  if (::gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') return "localhost";
+  std::string host(name);
+  for (char& c : host) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       c == '.' || c == '-' || c == '_';
+    if (!plain) c = '_';
+  }
+  return host;
+}
+
+// True for a folder (links followed) owned by this user whose mode has none of `refused`.
+bool IsOwnFolder(const std::string& path, mode_t refused) {
+  struct stat st {};
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) return false;
+  return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & refused) == 0;
+}
+
+}  // namespace
+
 std::string FileInstanceLock::DefaultPath(std::string_view name) {
-  // Fixed /tmp and the uid, never $XDG_RUNTIME_DIR, $TMPDIR or $HOME: every session of the user
-  // on this machine (desktop, ssh, su, cron) must meet the same lock, or two instances could
-  // share one work/ folder. /tmp rather than the home folder: it is there for every uid and is
-  // never shared with another machine.
+  // Never from $HOME, $TMPDIR or $XDG_RUNTIME_DIR while the home serves: every session of the
+  // user on this machine must meet the same lock, or two instances could share one work/ folder.
   const std::string program(name);
-  return "/tmp/" + program + "-lock-" + std::to_string(::geteuid()) + "/" + program + ".lock";
+  const std::string file = program + "-" + HostName() + ".lock";
+  if (const std::string home = DatabaseHome(); IsOwnFolder(home, S_IWOTH)) {
+    return home + "/.sorano/" + file;
+  }
+  if (const auto runtime = UserRuntimeFolder();
+      runtime && IsOwnFolder(*runtime, S_IWGRP | S_IWOTH)) {
+    return *runtime + "/sorano/" + file;
+  }
+  return {};
 }
 
 FileInstanceLock::FileInstanceLock(std::string path) : Path_(std::move(path)) {}

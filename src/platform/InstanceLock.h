@@ -24,7 +24,13 @@ class InstanceLock {
 // inherited by programs the process starts, so a document viewer never keeps the lock alive.
 class FileInstanceLock final : public InstanceLock {
  public:
-  // The lock file of the lock `name` for this user: /tmp/<name>-lock-<uid>/<name>.lock.
+  // The lock file of the lock `name` for this user on this machine:
+  // <home>/.sorano/<name>-<host name>.lock, with the home folder from the user database (never
+  // $HOME), so that every session of the user (desktop, ssh, su, cron) meets the same lock where
+  // no other user can make anything first; the host name, since a home may be shared by several
+  // machines. When that home is not a folder of this user's that others cannot write into:
+  // $XDG_RUNTIME_DIR/sorano/... when that is a private folder of this user's; else empty (the
+  // lock then fails).
   static std::string DefaultPath(std::string_view name);
 
   // A lock on the file `path`, whose folder is the private folder; nothing is made or taken

@@ -53,6 +53,11 @@ bool Spawn(const std::vector<std::string>& args, const std::string& workingDir, 
   return true;
 }
 
+class Unwatched final : public ProgramRun {
+ public:
+  std::optional<int> ExitStatus() override { return std::nullopt; }
+};
+
 class Finished final : public ProgramRun {
  public:
   explicit Finished(int status) : Status_(status) {}
@@ -92,6 +97,13 @@ class ChildRun final : public ProgramRun {
 
 std::unique_ptr<ProgramRun> FinishedRun(int status) { return std::make_unique<Finished>(status); }
 
+std::unique_ptr<ProgramRun> UnwatchedRun() { return std::make_unique<Unwatched>(); }
+
+std::unique_ptr<ProgramRun> DesktopLauncher::StartWatchedProgram(
+    const std::string& program, const std::vector<std::string>& arguments) {
+  return StartProgram(program, arguments) ? UnwatchedRun() : nullptr;
+}
+
 std::unique_ptr<ProgramRun> DesktopLauncher::OpenFileWatched(const std::string& path,
                                                              const std::string& workingDir) {
   return OpenFile(path, workingDir) ? FinishedRun(0) : nullptr;
@@ -112,10 +124,17 @@ PosixDesktopLauncher::PosixDesktopLauncher(std::string opener) : Opener_(std::mo
 
 bool PosixDesktopLauncher::StartProgram(const std::string& program,
                                         const std::vector<std::string>& arguments) {
-  if (program.empty()) return false;
+  return StartWatchedProgram(program, arguments) != nullptr;
+}
+
+std::unique_ptr<ProgramRun> PosixDesktopLauncher::StartWatchedProgram(
+    const std::string& program, const std::vector<std::string>& arguments) {
+  if (program.empty()) return nullptr;
   std::vector<std::string> args{program};
   args.insert(args.end(), arguments.begin(), arguments.end());
-  return Spawn(args, {}, false);
+  const pid_t pid = SpawnChild(args, {}, false);
+  if (pid < 0) return nullptr;
+  return std::make_unique<ChildRun>(pid);
 }
 
 bool PosixDesktopLauncher::OpenFile(const std::string& path, const std::string& workingDir) {

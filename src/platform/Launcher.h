@@ -20,6 +20,9 @@ class ProgramRun {
 // A run that has already ended with `status`.
 std::unique_ptr<ProgramRun> FinishedRun(int status);
 
+// A run whose end cannot be told: ExitStatus() is always nullopt.
+std::unique_ptr<ProgramRun> UnwatchedRun();
+
 class DesktopLauncher {
  public:
   virtual ~DesktopLauncher() = default;
@@ -28,6 +31,12 @@ class DesktopLauncher {
   // started; false when it is missing, not executable or could not be run.
   virtual bool StartProgram(const std::string& program,
                             const std::vector<std::string>& arguments) = 0;
+
+  // Starts `program` as StartProgram does and returns its run, so that its end can be learnt
+  // later; nullptr where StartProgram returns false. This default starts it with StartProgram
+  // and cannot tell its end (UnwatchedRun).
+  virtual std::unique_ptr<ProgramRun> StartWatchedProgram(
+      const std::string& program, const std::vector<std::string>& arguments);
 
   // Hands the file at `path` to the desktop's default program for its type, run in `workingDir`
   // when that is not empty. False when nothing exists at `path`, the path begins with "-", or
@@ -52,6 +61,8 @@ class PosixDesktopLauncher final : public DesktopLauncher {
   explicit PosixDesktopLauncher(std::string opener = "xdg-open");
 
   bool StartProgram(const std::string& program, const std::vector<std::string>& arguments) override;
+  std::unique_ptr<ProgramRun> StartWatchedProgram(
+      const std::string& program, const std::vector<std::string>& arguments) override;
   bool OpenFile(const std::string& path, const std::string& workingDir) override;
   std::unique_ptr<ProgramRun> OpenFileWatched(const std::string& path,
                                               const std::string& workingDir) override;

@@ -19,6 +19,7 @@ inline constexpr unsigned Ok = 0x0;
 inline constexpr unsigned YesNo = 0x4;
 inline constexpr unsigned IconError = 0x10;
 inline constexpr unsigned IconQuestion = 0x20;
+inline constexpr unsigned IconWarning = 0x30;
 inline constexpr unsigned IconInformation = 0x40;
 inline constexpr unsigned Topmost = 0x40000;
 }  // namespace MessageStyle

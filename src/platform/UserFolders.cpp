@@ -1,5 +1,6 @@
 #include "platform/UserFolders.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -90,6 +91,66 @@ bool MakePrivateFolder(const std::string& path) {
 bool EntryExists(const std::string& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0;
+}
+
+}  // namespace sorano
+
+namespace sorano {
+
+std::unique_ptr<MadeFolder> MadeFolder::Make(const std::string& path) {
+  const auto slash = path.rfind('/');
+  const std::string parentPath =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (name.empty() || name == "." || name == "..") return nullptr;
+  const int parent = ::open(parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (parent < 0) return nullptr;
+  // Made and then opened through the parent's handle, never through the path again.
+  if (::mkdirat(parent, name.c_str(), 0700) != 0) {
+    ::close(parent);
+    return nullptr;
+  }
+  const int self = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  struct stat st {};
+  if (self < 0 || ::fstat(self, &st) != 0 || st.st_uid != ::geteuid() ||
+      ::fchmod(self, 0700) != 0) {
+    if (self >= 0) ::close(self);
+    ::close(parent);
+    return nullptr;
+  }
+  std::unique_ptr<MadeFolder> folder(new MadeFolder(path, parent, self));
+  folder->Name_ = name;
+  folder->Device_ = st.st_dev;
+  folder->Inode_ = st.st_ino;
+  return folder;
+}
+
+MadeFolder::MadeFolder(std::string path, int parent, int self)
+    : Path_(std::move(path)), Parent_(parent), Self_(self) {}
+
+MadeFolder::~MadeFolder() {
+  ::close(Self_);
+  ::close(Parent_);
+}
+
+bool MadeFolder::StillThere() const {
+  struct stat st {};
+  if (::fstatat(Parent_, Name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  return S_ISDIR(st.st_mode) && st.st_dev == Device_ && st.st_ino == Inode_ &&
+         st.st_uid == ::geteuid();
+}
+
+bool MadeFolder::HoldsOwnFolder(const std::string& name) const {
+  struct stat st {};
+  if (::fstatat(Self_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+}
+
+bool MadeFolder::Remove() {
+  if (!StillThere()) return true;
+  // Only this user can change what is inside a folder of mode 0700 of this user's, and no other
+  // user can take its name away in a shared temporary folder while it stands.
+  return DeleteTree(Path_);
 }
 
 }  // namespace sorano

@@ -2,6 +2,7 @@
 // The folders the program takes from the user's session, and the private folders it makes in
 // them: each is looked up afresh, from the environment and the file system.
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -36,5 +37,37 @@ bool MakePrivateFolder(const std::string& path);
 
 // True when any entry stands at `path`; a link counts itself and is not followed.
 bool EntryExists(const std::string& path);
+
+// A folder this process made, private to the user, followed through open handles of it and of
+// its parent folder: only that very folder counts, so a folder that anyone makes later under the
+// same name (in a shared temporary folder, say) is never taken for it.
+class MadeFolder {
+ public:
+  // Makes the folder `path` (mode 0700) and holds it; nullptr when anything stands there
+  // already, the parent folder cannot be opened or the folder cannot be made.
+  static std::unique_ptr<MadeFolder> Make(const std::string& path);
+  ~MadeFolder();
+  MadeFolder(const MadeFolder&) = delete;
+  MadeFolder& operator=(const MadeFolder&) = delete;
+
+  // True while the entry of the folder's name in its parent, not followed if a link, is the
+  // folder made: the same device, inode and owner.
+  bool StillThere() const;
+
+  // True when a folder `name`, owned by this user, stands inside the folder made (looked up
+  // through its own handle, so nothing else of that name counts).
+  bool HoldsOwnFolder(const std::string& name) const;
+
+  // Removes the folder made with everything in it, when it is still there; true when it is gone.
+  bool Remove();
+
+ private:
+  MadeFolder(std::string path, int parent, int self);
+  std::string Path_;
+  std::string Name_;
+  int Parent_ = -1;
+  int Self_ = -1;
+  unsigned long long Device_ = 0, Inode_ = 0;
+};
 
 }  // namespace sorano

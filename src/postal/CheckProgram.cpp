@@ -4,6 +4,7 @@
 #include <map>
 
 #include "postal/ContentHash.h"
+#include "postal/KenAllCheck.h"
 #include "postal/PostalTexts.h"
 #include "postal/TextNormalisation.h"
 #include "postal/WorkFiles.h"
@@ -62,6 +63,7 @@ CheckProgram::CheckProgram(const CheckProgram& other, CloneTag)
       Options_(other.Options_),
       PrefectureIndex_(other.PrefectureIndex_),
       BuildFailed_(other.BuildFailed_),
+      Damage_(other.Damage_),
       Entries_(other.Entries_),
       BuiltRecords_(other.BuiltRecords_),
       RangeBuckets_(other.RangeBuckets_),
@@ -126,6 +128,7 @@ void CheckProgram::Build(const std::string& kenAllPath) {
     min.clear();
     max.clear();
   };
+  KenAllLineCheck check(kenAllPath);
   try {
     const MappedFile file(kenAllPath);
     const std::string_view bytes = file.Text();
@@ -149,8 +152,10 @@ void CheckProgram::Build(const std::string& kenAllPath) {
     std::string scratch;
     std::size_t pos = 0;
     std::string_view line;
-    for (std::size_t i = 0; NextLine(text, pos, line); ++i) {
-      SplitCommaTextViews(line, fields, scratch, 9);
+    std::size_t i = 0;
+    for (; NextLine(text, pos, line); ++i) {
+      SplitCommaTextViews(line, fields, scratch, KenAllFieldCount + 1);
+      check.Line(i, fields.size(), line.data() + line.size() < text.data() + text.size());
       if (fields.size() < 9) throw StringListError(fields.size() <= 6 ? 6 : fields.size());
       const std::string_view code = fields[2];
       if (fields[6] != current && i != 0) flush();
@@ -173,12 +178,14 @@ void CheckProgram::Build(const std::string& kenAllPath) {
           group->Plain && IsPlainField(code) && IsPlainField(fields[7]) && IsPlainField(fields[8]);
       BuiltRecords_->Add(code, fields[7], fields[8], group->Number);
     }
+    check.End(i);
     saveGroup();
   } catch (const Error& e) {
     ShowExceptionReport(*Host_.Messages, e.Message(), e.KindName(), nullptr);
     BuildFailed_ = true;
     if (Host_.RequestTerminate) Host_.RequestTerminate();
   }
+  Damage_ = check.Damage();
   AddIndexEntry(min, max, current);
   MakeRangeBuckets();
   if (BuildFailed_) return;

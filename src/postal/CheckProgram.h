@@ -15,6 +15,7 @@
 #include "platform/ChangeWatch.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
+#include "postal/KenAllCheck.h"
 #include "postal/PrefectureRecords.h"
 #include "settings/MatchMode.h"
 #include "stringlist/Errors.h"
@@ -107,6 +108,11 @@ class CheckProgram {
   // True when the build failed (and termination was requested).
   bool BuildFailed() const { return BuildFailed_; }
 
+  // The first sign that KEN_ALL.CSV is not Japan Post's file whole (no line, a line of other
+  // than 15 fields, a last line without its line break), found while it was read; nullopt when
+  // none was seen. The build itself is not changed by it: a failed build may have one too.
+  const std::optional<KenAllDamage>& DataDamage() const { return Damage_; }
+
   // True when the database came from the prepared form rather than from parsing KEN_ALL.CSV.
   bool FromPrepared() const { return FromPrepared_; }
 
@@ -182,6 +188,7 @@ class CheckProgram {
   std::vector<std::string> CandidatePrefectures_, CandidateCities_, CandidateTowns_;
   int CandidateCount_ = 0;
   bool BuildFailed_ = false;
+  std::optional<KenAllDamage> Damage_;
   bool FromPrepared_ = false;
 
   std::vector<IndexEntry> Entries_;

@@ -123,6 +123,7 @@ void CheckProgram::AdoptDatabase(CheckProgram& other) {
   RangeEntries_ = std::move(other.RangeEntries_);
   BuildFailed_ = other.BuildFailed_;
   FromPrepared_ = other.FromPrepared_;
+  Damage_ = other.Damage_;
   Watch_ = std::move(other.Watch_);
   CandidateCount_ = 0;
   Upcoming_ = {};
@@ -153,6 +154,7 @@ bool CheckProgram::RebuildDatabase(std::string& failure, const std::string& kenA
   BuiltRecords_ = std::make_shared<PrefectureRecords>();
   BuildFailed_ = false;
   FromPrepared_ = false;
+  Damage_.reset();
   CandidateCount_ = 0;
   Upcoming_ = {};
   DeleteTree(WorkDir_);

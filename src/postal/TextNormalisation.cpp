@@ -148,10 +148,18 @@ std::string NormalisePostalCode(std::string_view input) {
       const NarrowForm form = narrow[code];
       if (form.Second == 0 && form.First >= '0' && form.First <= '9') {
         out.push_back(static_cast<char>(form.First));
-      } else {
+      } else if (form.First == 0) {
+        bool numeral = false;
         for (int d = 0; d < 10; ++d) {
-          if (KanjiNumerals[d] == code) out.push_back(static_cast<char>('0' + d));
+          if (KanjiNumerals[d] == code) {
+            out.push_back(static_cast<char>('0' + d));
+            numeral = true;
+          }
         }
+        // A pair that is no character of the code page passes the first two steps whole, and
+        // the last keeps its second byte when that is a digit.
+        const char second = text[i + 1];
+        if (!numeral && second >= '0' && second <= '9') out.push_back(second);
       }
       i += 2;
     } else {

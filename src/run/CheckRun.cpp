@@ -34,18 +34,23 @@ void RunLines(const AddressBook& book, const ColumnMap& columns, int first, int 
   std::string scratch;
   std::string line;
   DiagnosisInput input;
-  auto fail = [&](RunOutcome outcome, int i) {
+  auto fail = [&](RunOutcome outcome, int i, std::exception_ptr failure = nullptr) {
     run.Outcome = outcome;
     run.FailedLine = i;
     run.Results = ResultList();
+    run.Failure = std::move(failure);
   };
   // The field of column k (1-based), or null when the record has no such field.
   auto field = [&](int k) -> const std::string_view* {
     return k >= 1 && static_cast<std::size_t>(k) <= fields.size() ? &fields[k - 1] : nullptr;
   };
+  // Fields beyond the highest mapped column are never read, so they are not split: a line of
+  // millions of commas then costs no more than its text.
+  const std::size_t highest =
+      static_cast<std::size_t>(*std::max_element(columns.Columns.begin(), columns.Columns.end()));
   for (int i = first; i < last; ++i) {
     try {
-      SplitCommaTextViews(book.Line(i), fields, scratch);
+      SplitCommaTextViews(book.Line(i), fields, scratch, highest);
       line.clear();
       for (int k : columns.Columns) {
         if (k != 0) {
@@ -77,7 +82,7 @@ void RunLines(const AddressBook& book, const ColumnMap& columns, int first, int 
       run.Results.Add(line);
       if (hooks.Progress) hooks.Progress(i, count, RunPercentage(i, count));
     } catch (const std::exception&) {
-      return fail(RunOutcome::RecordError, i);
+      return fail(RunOutcome::RecordError, i, std::current_exception());
     }
   }
 }
@@ -111,15 +116,23 @@ CheckRunResult RunCheckInParts(const AddressBook& book, const ColumnMap& columns
   const int n = static_cast<int>(parts.size());
   if (n <= 1 || records < n) return RunCheck(book, columns, firstLineHoldsNames, parts.at(0));
   std::vector<CheckRunResult> runs(static_cast<std::size_t>(n));
+  // What escaped each part (memory running out for its result list, say): an exception must not
+  // leave a thread, where it would end the process.
+  std::vector<std::exception_ptr> escaped(static_cast<std::size_t>(n));
   {
     std::vector<std::jthread> threads;
     for (int k = 0; k < n; ++k) {
       const int from = first + static_cast<int>(static_cast<long long>(records) * k / n);
       const int to = first + static_cast<int>(static_cast<long long>(records) * (k + 1) / n);
       auto work = [&, k, from, to] {
-        CheckRunResult& run = runs[static_cast<std::size_t>(k)];
-        run.Results = ResultListFor(book, from, to);
-        RunLines(book, columns, from, to, parts[static_cast<std::size_t>(k)], run);
+        const std::size_t part = static_cast<std::size_t>(k);
+        try {
+          CheckRunResult& run = runs[part];
+          run.Results = ResultListFor(book, from, to);
+          RunLines(book, columns, from, to, parts[part], run);
+        } catch (...) {
+          escaped[part] = std::current_exception();
+        }
       };
       if (k + 1 < n) {
         threads.emplace_back(work);
@@ -129,8 +142,9 @@ CheckRunResult RunCheckInParts(const AddressBook& book, const ColumnMap& columns
     }
   }
   // The first part that did not complete ends the run as a whole run would have ended.
-  for (CheckRunResult& run : runs) {
-    if (run.Outcome != RunOutcome::Completed) return std::move(run);
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    if (escaped[k]) std::rethrow_exception(escaped[k]);
+    if (runs[k].Outcome != RunOutcome::Completed) return std::move(runs[k]);
   }
   CheckRunResult whole;
   whole.Results = ResultListFor(book, first, book.Count());

@@ -4,6 +4,7 @@
 // caller supplies the diagnosis, the cancel query and the progress display, so the progress
 // window and the command-line check drive the same loop.
 
+#include <exception>
 #include <functional>
 #include <string>
 #include <vector>
@@ -45,6 +46,9 @@ struct CheckRunResult {
   // For RecordError and DiagnosisException: the book line index of the record that ended the
   // run; otherwise -1.
   int FailedLine = -1;
+  // For a RecordError that an exception caused (memory running out, say): that exception;
+  // otherwise null.
+  std::exception_ptr Failure;
 };
 
 // Runs the check over the lines of `book` from line 1 when `firstLineHoldsNames`, else from
@@ -56,7 +60,9 @@ CheckRunResult RunCheck(const AddressBook& book, const ColumnMap& columns, bool 
 // its own with its own hooks (so each Diagnose must have an engine of its own). The results and
 // the ending are those of RunCheck: the lines in book order, or the ending of the first part in
 // book order that did not complete. Progress is told by each part from its own thread. Fewer
-// records than parts run as RunCheck with the first hooks. Requires at least one part.
+// records than parts run as RunCheck with the first hooks. Requires at least one part. An
+// exception that escapes a part (memory running out for its result list, say) passes to the
+// caller once every part has ended, as it would from RunCheck.
 CheckRunResult RunCheckInParts(const AddressBook& book, const ColumnMap& columns,
                                bool firstLineHoldsNames, const std::vector<CheckRunHooks>& parts);
 

@@ -1,34 +1,12 @@
 #include "run/ExportFile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <sys/stat.h>
 
 #include "stringlist/Cp932.h"
 #include "stringlist/Errors.h"
+#include "stringlist/FileIo.h"
 
 namespace sorano {
-namespace {
-
-// Writes all of `text` to `fd` and closes it; the errno of the first failure, else 0.
-int WriteAndClose(int fd, std::string_view text) {
-  int err = 0;
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t put = ::write(fd, text.data() + done, text.size() - done);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      break;
-    }
-    done += static_cast<std::size_t>(put);
-  }
-  if (::close(fd) != 0 && err == 0) err = errno;
-  return err;
-}
-
-}  // namespace
 
 std::string ExportFileName(int n) {
   static const std::string stem = FromUtf8("Soranoエクスポートファイル");
@@ -40,17 +18,19 @@ std::string WriteExportFile(const std::string& folder, std::string_view text) {
   for (int n = 1;; ++n) {
     const std::string name = ExportFileName(n);
     const std::string path = folder + "/" + ToUtf8(name);
-    // O_EXCL makes the test for a free name and the creation one step.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      throw FileCreateError(path, errno);
+    // A name already taken is passed over without writing; one taken while the text is written
+    // is found when the file is named.
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) continue;
+    int err = 0;
+    switch (WriteNewFile(path, text, err)) {
+      case NewFileStatus::Written:
+        return name;
+      case NewFileStatus::Exists:
+        continue;
+      case NewFileStatus::Failed:
+        throw FileCreateError(path, err);
     }
-    if (const int err = WriteAndClose(fd, text); err != 0) {
-      ::unlink(path.c_str());
-      throw FileCreateError(path, err);
-    }
-    return name;
   }
 }
 

@@ -10,20 +10,32 @@
 namespace sorano {
 namespace {
 
+// The folder inside the hand-over folder whose appearance signals an update.
+constexpr const char* UpdateSignalName = "update";
+
 HandOverResult StartAndWait(const std::string& dir, const std::string& checker,
                             const HandOverHost& host) {
-  if (!MakePrivateFolder(dir)) return HandOverResult::NotCreated;
-  if (host.Launcher == nullptr || !host.Launcher->StartProgram(checker, {dir})) {
-    return HandOverResult::CheckerNotStarted;
-  }
-  const std::string signal = UpdateSignalDir(dir);
-  while (EntryExists(dir)) {
-    if (EntryExists(signal)) return HandOverResult::UpdateSignalled;
+  const auto folder = MadeFolder::Make(dir);
+  if (!folder) return HandOverResult::NotCreated;
+  const auto program =
+      host.Launcher == nullptr ? nullptr : host.Launcher->StartWatchedProgram(checker, {dir});
+  if (!program) return HandOverResult::CheckerNotStarted;
+  // Only the folder made here speaks: once it is gone, a folder that someone makes under its
+  // name, with or without "update" inside, means nothing.
+  for (;;) {
+    // Asked before the folder is looked at: a checker seen ended has done all it will do.
+    const bool ended = program->ExitStatus().has_value();
+    if (!folder->StillThere()) return HandOverResult::CheckerFinished;
+    if (folder->HoldsOwnFolder(UpdateSignalName)) return HandOverResult::UpdateSignalled;
+    if (ended) {
+      // It ended without an answer: as after a check that found nothing.
+      folder->Remove();
+      return HandOverResult::CheckerFinished;
+    }
     if (host.ProcessMessages) host.ProcessMessages();
     if (host.Abandon && host.Abandon()) return HandOverResult::Abandoned;
     std::this_thread::sleep_for(host.Pause);
   }
-  return HandOverResult::CheckerFinished;
 }
 
 // A left-over folder ends the hand-over at start (the start after an update runs no checker);
@@ -58,7 +70,9 @@ std::optional<std::string> DefaultHandOverDir() {
   return std::nullopt;
 }
 
-std::string UpdateSignalDir(const std::string& handOverDir) { return handOverDir + "/update"; }
+std::string UpdateSignalDir(const std::string& handOverDir) {
+  return handOverDir + "/" + UpdateSignalName;
+}
 
 std::string CheckerPath(const std::string& appDir) {
   return appDir + "/sub_program/version_checker";

@@ -2,8 +2,10 @@
 // The update hand-over with the external checker. The program makes a folder private to the
 // user, starts the checker with that folder's path as its only argument, and waits: the checker
 // removes the folder to let the program go on, or creates "update" inside it to make the
-// program quit while an update is installed. A folder left over from such an update is removed
-// at the next start.
+// program quit while an update is installed. Only the folder the program made counts (a folder
+// made later under its name, by anyone, does not), and a checker that ends without doing either
+// ends the wait as one that found nothing. A folder left over from an update is removed at the
+// next start.
 
 #include <chrono>
 #include <functional>
@@ -42,7 +44,8 @@ enum class HandOverResult {
   LeftOverRemoved,    // a folder from an earlier start was removed; the checker was not run
   NotCreated,         // the folder could not be made
   CheckerNotStarted,  // the checker could not be started; the folder stays for the next start
-  CheckerFinished,    // the checker removed the folder
+  CheckerFinished,    // the checker removed the folder, or ended without an answer (the
+                      // folder is then removed here)
   UpdateSignalled,    // the checker created the update signal
   Abandoned,          // Abandon() said so while waiting
 };

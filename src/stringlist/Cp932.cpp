@@ -34,11 +34,33 @@ iconv_t Descriptor(const char* from, const char* to) {
   return cd;
 }
 
-// How many input bytes to skip past a character iconv refused.
+// True for the bytes that complete a two-byte character after a lead byte.
+bool IsTrailByte(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
+
+// The UTF-16 unit at `in` in the byte order `from` names.
+unsigned Utf16Unit(const char* from, const char* in) {
+  const unsigned a = static_cast<unsigned char>(in[0]), b = static_cast<unsigned char>(in[1]);
+  return std::strcmp(from, "UTF-16BE") == 0 ? (a << 8 | b) : (b << 8 | a);
+}
+
+// How many input bytes to skip past a character iconv refused: one unit of the source encoding,
+// so that a byte which is no part of a character (a comma or a quote after a stray lead byte)
+// is never replaced with it.
 std::size_t SkipLength(const char* from, const char* in, std::size_t left) {
   const unsigned char b = static_cast<unsigned char>(in[0]);
-  if (std::strncmp(from, "UTF-16", 6) == 0) return left >= 2 ? 2 : left;
-  if (std::strcmp(from, "CP932") == 0) return (IsLeadByte(b) && left >= 2) ? 2 : 1;
+  if (std::strncmp(from, "UTF-16", 6) == 0) {
+    if (left < 2) return left;
+    // A character beyond the basic plane is a pair of units and one replacement.
+    const unsigned unit = Utf16Unit(from, in);
+    if (unit >= 0xD800 && unit <= 0xDBFF && left >= 4) {
+      const unsigned low = Utf16Unit(from, in + 2);
+      if (low >= 0xDC00 && low <= 0xDFFF) return 4;
+    }
+    return 2;
+  }
+  if (std::strcmp(from, "CP932") == 0) {
+    return (IsLeadByte(b) && left >= 2 && IsTrailByte(static_cast<unsigned char>(in[1]))) ? 2 : 1;
+  }
   if (std::strcmp(from, "UTF-8") == 0) {
     // A whole well-formed sequence that the target lacks is one character; else one byte.
     const std::size_t n = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 1;

@@ -7,10 +7,8 @@
 #include "stringlist/Cp932.h"
 
 namespace sorano {
-namespace {
 
-// A short Japanese reason for the errno values users meet; the number for the rest.
-std::string Reason(int err) {
+std::string SystemErrorReason(int err) {
   switch (err) {
     case ENOENT:
       return "ファイルまたはフォルダーが見つかりません";
@@ -33,10 +31,27 @@ std::string Reason(int err) {
       return "パスが長すぎます";
     case EIO:
       return "入出力エラーが発生しました";
+    case EFBIG:
+      return "ファイルが大きすぎます";
+    case EDQUOT:
+      return "ディスクの使用量の上限に達しました";
+    case EINTR:
+      return "中断されました";
+    case ELOOP:
+      return "リンクをたどれません";
+    case EMFILE:
+    case ENFILE:
+      return "開いているファイルが多すぎます";
+    case ENOMEM:
+      return "メモリが足りません";
+    case EXDEV:
+      return "別のファイルシステムです";
     default:
       return "エラー番号 " + std::to_string(err);
   }
 }
+
+namespace {
 
 // A native path for a message: folders are UTF-8, but a file may be named with code page 932
 // text (a prefecture's), so each component is converted on its own.
@@ -53,18 +68,21 @@ std::string PathForMessage(const std::string& path) {
   return out;
 }
 
-std::string FileMessage(const char* what, const std::string& path, int err) {
+std::string FileMessage(const char* what, const std::string& path, std::string_view reason) {
   return FromUtf8("ファイル「") + PathForMessage(path) +
-         FromUtf8(std::string("」を") + what + "。" + Reason(err));
+         FromUtf8(std::string("」を") + what + "。" + std::string(reason));
 }
 
 }  // namespace
 
 FileOpenError::FileOpenError(const std::string& path, int err)
-    : Error("EFOpenError", FileMessage("開けません", path, err)) {}
+    : Error("EFOpenError", FileMessage("開けません", path, SystemErrorReason(err))) {}
+
+FileOpenError::FileOpenError(const std::string& path, std::string_view reasonUtf8)
+    : Error("EFOpenError", FileMessage("開けません", path, reasonUtf8)) {}
 
 FileCreateError::FileCreateError(const std::string& path, int err)
-    : Error("EFCreateError", FileMessage("作成できません", path, err)) {}
+    : Error("EFCreateError", FileMessage("作成できません", path, SystemErrorReason(err))) {}
 
 StringListError::StringListError(long long index)
     : Error("EStringListError",

@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <string>
+#include <string_view>
 
 namespace sorano {
 
@@ -25,6 +26,8 @@ class Error : public std::exception {
 class FileOpenError : public Error {
  public:
   FileOpenError(const std::string& path, int err);
+  // The same with a reason of its own (UTF-8) where no errno value says it.
+  FileOpenError(const std::string& path, std::string_view reasonUtf8);
 };
 
 // A file could not be created or written.
@@ -32,6 +35,13 @@ class FileCreateError : public Error {
  public:
   FileCreateError(const std::string& path, int err);
 };
+
+// A short Japanese reason (UTF-8, no full stop) for an errno value: the values users meet by
+// name, any other by its number.
+std::string SystemErrorReason(int err);
+
+// The reason given for a path that is there but is no regular file (a pipe, a device).
+inline constexpr std::string_view NotRegularFileReason = "通常のファイルではありません";
 
 // A string list was asked for an index outside 0..Count-1.
 class StringListError : public Error {

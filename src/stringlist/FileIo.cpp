@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <random>
 
 #include "stringlist/Errors.h"
 
@@ -19,20 +22,14 @@ struct Fd {
   }
 };
 
-}  // namespace
-
-std::string ReadWholeFile(const std::string& path) {
-  Fd fd{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-  if (fd.Value < 0) throw FileOpenError(path, errno);
-  struct stat st {};
-  if (::fstat(fd.Value, &st) != 0) throw FileOpenError(path, errno);
-  if (S_ISDIR(st.st_mode)) throw FileOpenError(path, EISDIR);
+// Reads `fd` to its end, expecting about `expected` bytes; `path` names it in errors.
+std::string ReadAll(int fd, const std::string& path, std::size_t expected) {
   std::string data;
-  data.resize(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0);
+  data.resize(expected);
   std::size_t used = 0;
   for (;;) {
     if (used == data.size()) data.resize(data.size() + 4096);
-    const ssize_t got = ::read(fd.Value, data.data() + used, data.size() - used);
+    const ssize_t got = ::read(fd, data.data() + used, data.size() - used);
     if (got < 0) {
       if (errno == EINTR) continue;
       throw FileOpenError(path, errno);
@@ -44,13 +41,77 @@ std::string ReadWholeFile(const std::string& path) {
   return data;
 }
 
-MappedFile::MappedFile(const std::string& path) {
+// Pieces of a large write, between which a stop request is asked.
+constexpr std::size_t WritePiece = 1 << 20;
+
+// Writes all of `data` to `fd`; 0 or the errno value of the failure.
+int WriteAllTo(int fd, std::string_view data, const std::function<bool()>& interrupted) {
+  std::size_t done = 0;
+  while (done < data.size()) {
+    if (interrupted && interrupted()) return EINTR;
+    const std::size_t piece = std::min(data.size() - done, WritePiece);
+    const ssize_t put = ::write(fd, data.data() + done, piece);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    done += static_cast<std::size_t>(put);
+  }
+  return 0;
+}
+
+std::string FolderOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Creates a new hidden file beside `path` for writing; its descriptor, or -1 with errno set.
+int CreateHiddenFile(const std::string& path, std::string& name) {
+  static constexpr char letters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  thread_local std::mt19937_64 random{std::random_device{}()};
+  for (int tries = 0; tries < 100; ++tries) {
+    name = FolderOf(path) + "/.sorano-";
+    for (int k = 0; k < 6; ++k) name.push_back(letters[random() % (sizeof letters - 1)]);
+    // The mode less the umask, as for any new file; no descriptor leaks into started programs.
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// Names `temp` as `path` without replacing anything; 0 or an errno value.
+int NameWithoutReplacing(const std::string& temp, const std::string& path) {
+  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // File systems without the flag still refuse a link to an existing name.
+  if (::link(temp.c_str(), path.c_str()) != 0) return errno;
+  ::unlink(temp.c_str());
+  return 0;
+}
+
+}  // namespace
+
+std::string ReadWholeFile(const std::string& path) {
   Fd fd{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
   if (fd.Value < 0) throw FileOpenError(path, errno);
   struct stat st {};
   if (::fstat(fd.Value, &st) != 0) throw FileOpenError(path, errno);
   if (S_ISDIR(st.st_mode)) throw FileOpenError(path, EISDIR);
-  if (S_ISREG(st.st_mode) && st.st_size > 0) {
+  return ReadAll(fd.Value, path, st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0);
+}
+
+MappedFile::MappedFile(const std::string& path) {
+  // Without O_NONBLOCK the open of a pipe would wait for a writer, for ever.
+  Fd fd{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+  if (fd.Value < 0) throw FileOpenError(path, errno);
+  struct stat st {};
+  if (::fstat(fd.Value, &st) != 0) throw FileOpenError(path, errno);
+  if (S_ISDIR(st.st_mode)) throw FileOpenError(path, EISDIR);
+  if (!S_ISREG(st.st_mode)) throw FileOpenError(path, NotRegularFileReason);
+  if (st.st_size > 0) {
     void* data =
         ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd.Value, 0);
     if (data != MAP_FAILED) {
@@ -60,7 +121,8 @@ MappedFile::MappedFile(const std::string& path) {
       return;
     }
   }
-  Copy_ = ReadWholeFile(path);
+  // Empty, or a file system that cannot map: read it through the descriptor already open.
+  Copy_ = ReadAll(fd.Value, path, static_cast<std::size_t>(st.st_size));
   Data_ = Copy_.data();
   Size_ = Copy_.size();
 }
@@ -88,6 +150,27 @@ void WriteWholeFile(const std::string& path, std::string_view data, WriteMode mo
     throw FileCreateError(path, errno);
   }
   fd.Value = -1;
+}
+
+}  // namespace sorano
+
+namespace sorano {
+
+NewFileStatus WriteNewFile(const std::string& path, std::string_view data, int& err,
+                           const std::function<bool()>& interrupted) {
+  std::string temp;
+  const int fd = CreateHiddenFile(path, temp);
+  if (fd < 0) {
+    err = errno;
+    return NewFileStatus::Failed;
+  }
+  err = WriteAllTo(fd, data, interrupted);
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err == 0 && interrupted && interrupted()) err = EINTR;
+  if (err == 0) err = NameWithoutReplacing(temp, path);
+  if (err == 0) return NewFileStatus::Written;
+  ::unlink(temp.c_str());
+  return err == EEXIST ? NewFileStatus::Exists : NewFileStatus::Failed;
 }
 
 }  // namespace sorano

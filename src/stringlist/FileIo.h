@@ -1,6 +1,7 @@
 #pragma once
 // Whole-file reads and writes with the program's error types. Paths are native (UTF-8) paths.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -11,7 +12,9 @@ namespace sorano {
 std::string ReadWholeFile(const std::string& path);
 
 // A file's whole content mapped read-only into memory, for reading a large file without copying
-// it. Throws FileOpenError like ReadWholeFile. The file should not change while it is mapped.
+// it. Throws FileOpenError like ReadWholeFile, and also for anything that is no regular file (a
+// pipe, a device), which is refused without waiting for it to open. The file should not change
+// while it is mapped.
 class MappedFile {
  public:
   explicit MappedFile(const std::string& path);
@@ -34,5 +37,18 @@ enum class WriteMode { Replace, CreateNew };
 // fails with EEXIST when anything exists at the path, also a link. Throws FileCreateError.
 void WriteWholeFile(const std::string& path, std::string_view data,
                     WriteMode mode = WriteMode::Replace);
+
+// How WriteNewFile ended.
+enum class NewFileStatus { Written, Exists, Failed };
+
+// Writes `data` to a new hidden file ".sorano-" + six random characters in the folder of `path`
+// and then gives it the name `path` without replacing anything (an atomic rename that refuses an
+// existing name, else a hard link), so that the file appears whole or not at all. Written: the
+// file is there with the permissions of any new file. Exists: something stood at `path` by
+// then. Failed: `err` holds the errno value (EINTR when `interrupted` said yes). On every
+// outcome but Written the hidden file is removed. `interrupted`, when given, is asked between
+// pieces of the write and before the naming, so that a stop request ends a large write early.
+NewFileStatus WriteNewFile(const std::string& path, std::string_view data, int& err,
+                           const std::function<bool()>& interrupted = {});
 
 }  // namespace sorano

@@ -7,12 +7,14 @@
 #include <QLocale>
 #include <QTimer>
 #include <QTranslator>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
 #include "platform/FileSystem.h"
 #include "platform/Installation.h"
+#include "postal/KenAllCheck.h"
 #include "postaldata/Edition.h"
 #include "postaldata/PostalDataStore.h"
 #include "startup/HandOver.h"
@@ -48,6 +50,20 @@ class SoranoApplication final : public QApplication {
  private:
   MessageBoxService& Messages_;
 };
+
+// A postal-data file that is not Japan Post's whole is built as it stands, but the user is told
+// once, as the loop starts, over the main window: some verdicts may be wrong.
+void WarnOfDamagedPostalData(ApplicationWindows& windows, MessageBoxService& messages) {
+  const auto& damage = windows.ProgressForm().Engine().DataDamage();
+  if (!damage) return;
+  const std::string text = Sjis("郵便番号データが壊れている可能性があります。\n\n") +
+                           DescribeKenAllDamage(*damage) +
+                           Sjis("\n\n正しく診断できない住所があります！");
+  TMainForm* main = &windows.MainForm();
+  QTimer::singleShot(0, main, [&messages, main, text] {
+    messages.Show(text, Sjis("警告"), MessageStyle::IconWarning, Handle(main));
+  });
+}
 
 // Said when the program cannot open its windows, on standard error since there is nowhere else.
 constexpr const char* NoDisplayMessage =
@@ -195,6 +211,7 @@ int RunApplication(const AppEnvironment& environment) {
         windows.MainForm().SetPathText(QString::fromStdString(environment.OpenFile));
       }
       windows.MainForm().show();
+      WarnOfDamagedPostalData(windows, messages);
       // Once the main window is up, and without holding anything up.
       QTimer::singleShot(0, &windows.MainForm(), [&windows] {
         windows.MainForm().SuggestPostalUpdate(LocalDate(std::time(nullptr)));
@@ -214,6 +231,9 @@ int RunDesktopProgram(int argc, char** argv) {
     std::fputs(NoDisplayMessage, stderr);
     return 1;
   }
+  // A file-size limit makes a write fail with its error (the export's temporary file is then
+  // removed) instead of ending the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   QtMessageBox messages;
   PreviousHandler = qInstallMessageHandler(DisplayFailureHandler);
   OpeningDisplay = true;

@@ -16,7 +16,10 @@ namespace {
 void Prepare(QMessageBox& box, const std::string& text, const std::string& caption,
              unsigned style) {
   QMessageBox::Icon icon = QMessageBox::NoIcon;
-  if (style & MessageStyle::IconError) {
+  // The warning's bits hold those of the error and the question: it is told apart first.
+  if ((style & MessageStyle::IconWarning) == MessageStyle::IconWarning) {
+    icon = QMessageBox::Warning;
+  } else if (style & MessageStyle::IconError) {
     icon = QMessageBox::Critical;
   } else if (style & MessageStyle::IconQuestion) {
     icon = QMessageBox::Question;

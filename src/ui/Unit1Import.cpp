@@ -22,10 +22,8 @@
 namespace sorano {
 namespace {
 
-constexpr int NameRole = 0;
 constexpr int Name2Role = 1;
 constexpr int PostalRole = 2;
-constexpr int Address1Role = 3;
 constexpr int Address4Role = 6;
 
 // The check box of a role (CheckBox2..CheckBox7), 0 for the postal code, which has none.

@@ -1,6 +1,10 @@
 // sorano-check run as users run it, on small books against the bundled sample KEN_ALL.CSV.
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <cstring>
 #include <filesystem>
@@ -317,6 +321,123 @@ TEST_F(SoranoCheckTest, ExplainAddsTheExplanationAndTheSuggestedCodesToEveryLine
   const Outcome plain = Launch(Dir, Args({"--quiet", BookPath}));
   EXPECT_EQ(Show(plain.Out).substr(0, std::strlen(Header)), Header);
   EXPECT_EQ(Show(plain.Out).find("説明"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace sorano
+
+namespace sorano {
+namespace {
+
+// The names in `folder` that are hidden temporary files of a write.
+std::vector<std::string> TemporaryFiles(const TempDir& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(".sorano", 0) == 0) names.push_back(name);
+  }
+  return names;
+}
+
+TEST_F(SoranoCheckTest, AFileSizeLimitFailsTheWriteInJapaneseAndLeavesNothing) {
+  std::string large = "氏名,郵便番号,住所,住所2\r\n";
+  for (int k = 0; k < 100; ++k) large += "山田,1000001,東京都千代田区千代田,\r\n";
+  WriteBytes(BookPath, Sj(large));
+  const std::string output = Dir / "out.csv";
+  // Two blocks of 512 bytes: room for the messages, not for the result.
+  std::vector<std::string> args = {"-c", "ulimit -f 2 && exec \"$0\" \"$@\"", SORANO_CHECK_PROGRAM};
+  for (const std::string& a : Args({"--quiet", "-o", output, BookPath})) args.push_back(a);
+  const Outcome run = Launch(Dir, args, "/bin/sh");
+  EXPECT_EQ(run.Exit, 1);
+  EXPECT_NE(
+      run.Err.find("出力ファイル「" + output + "」を作成できません。ファイルが大きすぎます。"),
+      std::string::npos)
+      << run.Err;
+  EXPECT_FALSE(std::filesystem::exists(output));
+  EXPECT_EQ(TemporaryFiles(Dir), std::vector<std::string>{});
+}
+
+TEST_F(SoranoCheckTest, OutputErrorsAreToldInJapanese) {
+  const std::string output = Dir / std::string(300, 'x');
+  const Outcome run = Launch(Dir, Args({"--quiet", "-o", output, BookPath}));
+  EXPECT_EQ(run.Exit, 1);
+  EXPECT_NE(run.Err.find("を作成できません。パスが長すぎます。"), std::string::npos) << run.Err;
+  EXPECT_EQ(TemporaryFiles(Dir), std::vector<std::string>{});
+}
+
+TEST_F(SoranoCheckTest, PostalDataThatIsNoRegularFileIsRefused) {
+  const std::string data = Dir / "fifo-data";
+  std::filesystem::create_directories(data);
+  ASSERT_EQ(::mkfifo((data + "/KEN_ALL.CSV").c_str(), 0600), 0);
+  std::vector<std::string> args = Args({"--quiet", BookPath});
+  *std::find(args.begin(), args.end(), Dir / "data") = data;
+  const Outcome run = Launch(Dir, args);
+  EXPECT_EQ(run.Exit, 3);
+  EXPECT_NE(run.Err.find("郵便番号データを読み込めません。ファイル「" + data +
+                         "/KEN_ALL.CSV」を開けません。通常のファイルではありません。"),
+            std::string::npos)
+      << run.Err;
+  EXPECT_EQ(run.Out, "");
+}
+
+TEST_F(SoranoCheckTest, PostalDataThatLooksDamagedIsRefusedNamingItsLine) {
+  const std::string sample = ReadBytes(test::SampleKenAllPath());
+  const std::size_t lastLine = std::count(sample.begin(), sample.end(), '\n');
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string message;
+  } cases[] = {
+      {"empty", "", "には行が 1 行もありません。"},
+      {"only a byte-order mark", "\xEF\xBB\xBF", "には行が 1 行もありません。"},
+      {"cut inside its last line", sample.substr(0, sample.size() - 30),
+       "の " + std::to_string(lastLine) + " 行目が改行で終わっていません"},
+      {"an empty line at the end", sample + "\r\n",
+       "の " + std::to_string(lastLine + 1) + " 行目には項目が 0 個しかありません"},
+  };
+  const std::string data = Dir / "damaged";
+  std::filesystem::create_directories(data);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(data + "/KEN_ALL.CSV", c.bytes);
+    std::vector<std::string> args = Args({"-o", Dir / "out.csv", BookPath});
+    *std::find(args.begin(), args.end(), Dir / "data") = data;
+    const Outcome run = Launch(Dir, args);
+    EXPECT_EQ(run.Exit, 3);
+    EXPECT_NE(run.Err.find("郵便番号データを読み込めません。ファイル「" + data + "/KEN_ALL.CSV」" +
+                           c.message),
+              std::string::npos)
+        << run.Err;
+    EXPECT_EQ(run.Err.find('\n'), run.Err.size() - 1) << "one line: " << run.Err;
+    EXPECT_FALSE(std::filesystem::exists(Dir / "out.csv"));
+  }
+}
+
+TEST_F(SoranoCheckTest, ASignalStopsACheckThatWaitsForItsBook) {
+  // A book that is a pipe nobody writes: the check waits for it until told to stop.
+  const std::string fifo = Dir / "book.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    const int pid =
+        test::StartCaughtProgram(Dir, Args({"--quiet", "-o", Dir / "out.csv", fifo}),
+                                 SORANO_CHECK_PROGRAM);
+    ASSERT_GT(pid, 0);
+    // Opening the pipe's other end without waiting works once the check has opened its end.
+    int writer = -1;
+    for (int tries = 0; tries < 1000 && writer < 0; ++tries) {
+      writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (writer < 0) ::usleep(10000);
+    }
+    ASSERT_GE(writer, 0);
+    ::kill(pid, signal);
+    EXPECT_EQ(test::WaitGuarded(pid), 128 + signal);
+    ::close(writer);
+    const std::string err = ReadBytes(Dir / "stderr");
+    EXPECT_NE(err.find("中断しました。結果は書き出していません。"), std::string::npos) << err;
+    EXPECT_EQ(ReadBytes(Dir / "stdout"), "");
+    EXPECT_FALSE(std::filesystem::exists(Dir / "out.csv"));
+  }
 }
 
 }  // namespace

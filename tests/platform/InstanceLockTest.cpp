@@ -1,6 +1,7 @@
 #include "platform/InstanceLock.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,14 +65,46 @@ TEST(FileInstanceLock, RefusesAFolderThatIsALinkOrAFile) {
   EXPECT_EQ(inFile.Acquire(), LockOutcome::Failed);
 }
 
-TEST(FileInstanceLock, DefaultPathIsTheSameInEverySession) {
-  const std::string expected = "/tmp/Sorano-lock-" + std::to_string(::geteuid()) + "/Sorano.lock";
+// This user's home folder as the user database has it.
+std::string DatabaseHome() {
+  const passwd* entry = ::getpwuid(::geteuid());
+  return entry != nullptr ? entry->pw_dir : "";
+}
+
+// The host's name as the lock's name carries it.
+std::string HostName() {
+  char name[256] = {};
+  ::gethostname(name, sizeof name - 1);
+  return name;
+}
+
+TEST(FileInstanceLock, DefaultPathIsTheSameInEverySessionOfThisMachine) {
+  // A home shared by several machines holds one lock per host.
+  const std::string expected = DatabaseHome() + "/.sorano/Sorano-" + HostName() + ".lock";
   EXPECT_EQ(FileInstanceLock::DefaultPath("Sorano"), expected);
+  // ssh, su and cron set these otherwise, or not at all.
   test::TempDir runtime, temp, home;
   test::ScopedVariable runtimeVar("XDG_RUNTIME_DIR", runtime.Path());
   test::ScopedVariable tmpVar("TMPDIR", temp.Path());
   test::ScopedVariable homeVar("HOME", home.Path());
   EXPECT_EQ(FileInstanceLock::DefaultPath("Sorano"), expected);
+}
+
+TEST(FileInstanceLock, NoOtherUserCanWriteOnTheWayToTheDefaultLock) {
+  // Where another user may make entries (a shared /tmp, even with its sticky bit) they could make
+  // the lock's folder or file first and block every start for good.
+  std::filesystem::path folder =
+      std::filesystem::path(FileInstanceLock::DefaultPath("Sorano")).parent_path();
+  ASSERT_FALSE(folder.empty());
+  for (auto p = folder; !p.empty(); p = p.parent_path()) {
+    struct stat st {};
+    if (::stat(p.c_str(), &st) == 0) {
+      SCOPED_TRACE(p.string());
+      EXPECT_TRUE(st.st_uid == ::geteuid() || st.st_uid == 0);
+      EXPECT_EQ(st.st_mode & S_IWOTH, 0u);
+    }
+    if (p == p.root_path()) break;
+  }
 }
 
 }  // namespace

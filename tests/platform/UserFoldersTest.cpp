@@ -14,6 +14,33 @@ namespace {
 
 using test::ScopedVariable;
 
+TEST(MadeFolder, OnlyTheFolderMadeCountsNotOneMadeLaterUnderItsName) {
+  test::TempDir root;
+  const std::string path = root / "handover";
+  test::WriteBytes(root / "taken", "x");
+  EXPECT_EQ(MadeFolder::Make(root / "taken"), nullptr);
+  EXPECT_EQ(MadeFolder::Make(root / "missing/handover"), nullptr);
+  const auto folder = MadeFolder::Make(path);
+  ASSERT_NE(folder, nullptr);
+  struct stat st {};
+  ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_TRUE(folder->StillThere());
+  EXPECT_FALSE(folder->HoldsOwnFolder("update"));
+  test::WriteBytes(path + "/update", "a file is no signal");
+  EXPECT_FALSE(folder->HoldsOwnFolder("update"));
+  std::filesystem::remove(path + "/update");
+  std::filesystem::create_directory(path + "/update");
+  EXPECT_TRUE(folder->HoldsOwnFolder("update"));
+  // Removed and made again by someone: not the same folder, and its content is not looked at.
+  std::filesystem::remove_all(path);
+  std::filesystem::create_directories(path + "/update");
+  EXPECT_FALSE(folder->StillThere());
+  EXPECT_FALSE(folder->HoldsOwnFolder("update"));
+  EXPECT_TRUE(folder->Remove());
+  EXPECT_TRUE(std::filesystem::exists(path + "/update"));
+}
+
 TEST(UserFolders, TemporaryFolderFollowsTmpdirAndFallsBackToTmp) {
   test::TempDir dir;
   {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "PostalFixture.h"
 #include "stringlist/Cp932.h"
@@ -247,6 +248,52 @@ TEST(BuildTest, AnEngineInMemoryCanBeClonedForAnotherThread) {
   // An engine with files in WorkDir is not cloned.
   PostalFixture onDisk(test::SmallKenAll());
   EXPECT_EQ(onDisk.Engine().CloneInMemory(), nullptr);
+}
+
+TEST(BuildTest, ADamagedFileIsBuiltAsEverAndItsFirstDamageKept) {
+  const std::string a = KenAllLine("1000001", "東京都", "千代田区", "千代田");
+  const std::string b = KenAllLine("1000002", "東京都", "千代田区", "千代田二");
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::optional<std::size_t> line;  // nullopt: no damage
+    const char* description;          // a part of it
+    bool buildFails;
+  } cases[] = {
+      {"whole", a + "\r\n" + b + "\r\n", std::nullopt, "", false},
+      {"LF and CR line ends", a + "\n" + b + "\r", std::nullopt, "", false},
+      {"empty", "", 0, "には行が 1 行もありません。", false},
+      {"only a byte-order mark", "\xEF\xBB\xBF", 0, "には行が 1 行もありません。", false},
+      {"cut inside the last line", a + "\r\n" + b.substr(0, b.size() - 20), 2,
+       "の 2 行目が改行で終わっていません（ファイルが途中で切れているようです）。", false},
+      {"a last line without its break", a + "\r\n" + b, 2, "の 2 行目が改行で終わっていません",
+       false},
+      {"an empty line at the end", a + "\r\n" + b + "\r\n\r\n", 3,
+       "の 3 行目には項目が 0 個しかありません（日本郵便の形式では 15 個）。", true},
+      {"a short line in the middle", a + "\r\n" + Sj("1,2,3,4,5,6,東京都,8,9\r\n") + b + "\r\n", 2,
+       "の 2 行目には項目が 9 個しかありません", false},
+      {"a line of too many fields", a + ",x,y\r\n" + b + "\r\n", 1,
+       "の 1 行目には項目が 15 個より多くあります", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir root;
+    const std::string app = test::MakeAppDir(root);
+    test::WriteBytes(app + "/data/KEN_ALL.CSV", c.bytes);
+    RecordingMessageBox messages;
+    CheckProgram engine(app, {&messages, {}, {}});
+    EXPECT_EQ(engine.BuildFailed(), c.buildFails);
+    EXPECT_EQ(messages.Boxes.size(), c.buildFails ? 1u : 0u);
+    const auto& damage = engine.DataDamage();
+    ASSERT_EQ(damage.has_value(), c.line.has_value());
+    if (!damage) continue;
+    EXPECT_EQ(damage->Line, *c.line);
+    EXPECT_EQ(damage->Path, app + "/data/KEN_ALL.CSV");
+    EXPECT_NE(Show(DescribeKenAllDamage(*damage))
+                  .find("ファイル「" + app + "/data/KEN_ALL.CSV」" + c.description),
+              std::string::npos)
+        << Show(DescribeKenAllDamage(*damage));
+  }
 }
 
 TEST(BuildTest, AKenAllWithByteOrderMarkIsDecoded) {

@@ -40,6 +40,35 @@ TEST(TextNormalisationTest, PostalCodeChain) {
             "12");
 }
 
+TEST(TextNormalisationTest, OneWalkKeepsWhatTheChainKeepsAfterAStrayLeadByte) {
+  // A lead byte before an ASCII digit forms no character of the code page; the chain's last
+  // step keeps the digit, and so must the one walk.
+  const struct {
+    std::string in;
+    const char* expect;
+  } cases[] = {
+      {"\x81"
+       "1000001",
+       "1000001"},
+      {"1\x81"
+       "0000001",
+       "10000001"},
+      {"\x81\x31", "1"},
+      {"\xE0"
+       "9",
+       "9"},
+      {"\x81", ""},
+      {"\x82\x4F"
+       "1",
+       "01"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Show(c.in));
+    EXPECT_EQ(NormalisePostalCode(c.in), c.expect);
+    EXPECT_EQ(KeepDigits(ReplaceKanjiNumerals(ToHalfWidth(c.in))), c.expect);
+  }
+}
+
 TEST(TextNormalisationTest, ToHalfWidthFoldsTheNamedClassesOnly) {
   const Case cases[] = {
       {"０９ＡＺａｚ", "09AZaz"},

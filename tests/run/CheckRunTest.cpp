@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "postal/PostalTexts.h"
+#include "support/AllocationLimit.h"
 #include "support/TestSupport.h"
 
 namespace sorano {
@@ -64,6 +65,19 @@ TEST(CheckRunTest, OnlyThePostalCodeMappedGivesEmptyFieldsWithTheirCommas) {
       RunCheck(Book("x,,y\r\n"), Columns(0, 3, 0), false, {std::ref(diagnosis), {}, {}});
   ASSERT_EQ(run.Outcome, RunOutcome::Completed);
   EXPECT_EQ(run.Results.Line(1), Sj(",,y,,,,,東京都千代田区千代田,ＯＫ！"));
+}
+
+TEST(CheckRunTest, FieldsBeyondTheHighestMappedColumnChangeNothing) {
+  // Wide lines, an unclosed quote and a blank beyond the mapped columns: the line is read as far
+  // as column 3 only, with the same result as a whole split.
+  const std::string wide = "n,1000001,a" + std::string(10000, ',') + "\"open x y\r\n";
+  FakeDiagnosis diagnosis;
+  const CheckRunResult run = RunCheck(Book(wide + "m,1000001,b\tc,\"\r\n"), Columns(1, 2, 3), false,
+                                      {std::ref(diagnosis), {}, {}});
+  ASSERT_EQ(run.Outcome, RunOutcome::Completed);
+  EXPECT_EQ(run.Results.Text(), Sj(",,,,,,,,\r\n"
+                                   "n,,1000001,a,,,,東京都千代田区千代田,ＯＫ！\r\n"
+                                   "m,,1000001,b,,,,東京都千代田区千代田,ＯＫ！\r\n"));
 }
 
 TEST(CheckRunTest, ABookOfOnlyTheNameLineCompletesWithTheHeaderLineAlone) {
@@ -156,6 +170,36 @@ TEST(CheckRunTest, ACancelInAnyPartCancelsTheRun) {
   const CheckRunResult run = RunCheckInParts(book, Columns(1, 2, 3), false, parts);
   EXPECT_EQ(run.Outcome, RunOutcome::Cancelled);
   EXPECT_EQ(run.Results.Count(), 0);
+}
+
+TEST(CheckRunTest, MemoryRunningOutInAnyPartReachesTheCallerAsInOneRun) {
+  std::string text;
+  for (int i = 0; i < 2000; ++i) text += std::to_string(i) + ",1000001,a\r\n";
+  const AddressBook book = Book(text);
+  std::vector<FakeDiagnosis> diagnoses(2);
+  std::vector<CheckRunHooks> parts(2);
+  for (std::size_t k = 0; k < 2; ++k) parts[k].Diagnose = std::ref(diagnoses[k]);
+  // Each part's result list is larger than this; a record needs far less.
+  const std::size_t limit = book.Text().size() / 2;
+  {
+    test::AllocationLimit memory(limit);
+    EXPECT_THROW(RunCheck(book, Columns(1, 2, 3), false, parts[0]), std::bad_alloc);
+  }
+  {
+    test::AllocationLimit memory(limit);
+    EXPECT_THROW(RunCheckInParts(book, Columns(1, 2, 3), false, parts), std::bad_alloc);
+  }
+  // Inside a record it ends the run at that record and is kept for the caller.
+  for (std::size_t k = 0; k < 2; ++k) {
+    SCOPED_TRACE("part " + std::to_string(k));
+    std::vector<CheckRunHooks> failing = parts;
+    failing[k].Diagnose = [](const DiagnosisInput&) -> std::string { throw std::bad_alloc(); };
+    const CheckRunResult run = RunCheckInParts(book, Columns(1, 2, 3), false, failing);
+    EXPECT_EQ(run.Outcome, RunOutcome::RecordError);
+    EXPECT_EQ(run.FailedLine, k == 0 ? 0 : 1000);
+    ASSERT_TRUE(run.Failure);
+    EXPECT_THROW(std::rethrow_exception(run.Failure), std::bad_alloc);
+  }
 }
 
 TEST(CheckRunTest, PercentageIsExactIntegerArithmetic) {

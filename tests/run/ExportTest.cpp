@@ -1,7 +1,12 @@
 #include "run/Export.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -83,6 +88,57 @@ TEST(ExportTest, FreeNamesAreTakenInOrderAndNothingIsOverwritten) {
 TEST(ExportTest, AFolderThatCannotBeWrittenIsAnError) {
   TempDir dir;
   EXPECT_THROW(WriteExportFile(dir / "missing", "x"), FileCreateError);
+}
+
+// The names in `folder`, hidden ones included.
+std::vector<std::string> Names(const TempDir& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  return names;
+}
+
+// Lets this process write no file beyond `bytes` (for a child of a death test).
+void LimitFileSize(rlim_t bytes) {
+  rlimit limit{};
+  limit.rlim_cur = limit.rlim_max = bytes;
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+TEST(ExportTest, AWriteStoppedMidwayLeavesNoExportFile) {
+  TempDir dir;
+  const std::string text(64 * 1024, 'x');
+  // A file-size limit kills the writer halfway through: only a hidden temporary file of the
+  // folder's own may stay, never a cut export file.
+  EXPECT_EXIT(
+      {
+        LimitFileSize(4096);
+        WriteExportFile(dir.Path(), text);
+        std::_Exit(0);
+      },
+      testing::KilledBySignal(SIGXFSZ), "");
+  for (const std::string& name : Names(dir)) EXPECT_EQ(name.rfind(".sorano-", 0), 0u) << name;
+}
+
+TEST(ExportTest, AWriteThatFailsLeavesNothing) {
+  TempDir dir;
+  const std::string text(64 * 1024, 'x');
+  // Where the limit is a failure, not an end (the desktop program ignores SIGXFSZ), the write
+  // fails with the file's error and takes its temporary file away.
+  EXPECT_EXIT(
+      {
+        std::signal(SIGXFSZ, SIG_IGN);
+        LimitFileSize(4096);
+        try {
+          WriteExportFile(dir.Path(), text);
+        } catch (const FileCreateError&) {
+          std::_Exit(Names(dir).empty() ? 0 : 2);
+        }
+        std::_Exit(1);
+      },
+      testing::ExitedWithCode(0), "");
+  EXPECT_TRUE(Names(dir).empty());
 }
 
 }  // namespace

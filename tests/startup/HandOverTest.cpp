@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "platform/FileSystem.h"
 #include "platform/UserFolders.h"
@@ -72,6 +74,45 @@ TEST_F(HandOverTest, WaitKeepsProcessingEventsUntilTheCheckerAnswers) {
   EXPECT_EQ(Pumps, 3);
 }
 
+TEST_F(HandOverTest, AFolderMadeUnderTheNameAfterwardsMeansNothing) {
+  // Another local user waits for the checker to remove the folder and makes one of that name
+  // with "update" inside: the program goes on as after any check.
+  Launcher.Checker = [&](const std::vector<std::string>&) {
+    fs::remove(Dir);
+    fs::create_directories(UpdateSignalDir(Dir));
+  };
+  EXPECT_EQ(StartupHandOver(Dir, "checker", Host()), HandOverResult::CheckerFinished);
+  // Without "update" the wait does not go on for ever either.
+  fs::remove_all(Dir);
+  Launcher.Checker = [&](const std::vector<std::string>&) {
+    fs::remove(Dir);
+    fs::create_directory(Dir);
+  };
+  EXPECT_EQ(OnDemandHandOver(Dir, "checker", Host()), HandOverResult::CheckerFinished);
+  EXPECT_EQ(Pumps, 0);
+}
+
+TEST_F(HandOverTest, ACheckerThatEndsWithoutAnAnswerEndsTheWait) {
+  Launcher.Checker = [](const std::vector<std::string>&) {};
+  Launcher.CheckerEnded = [&] { return Pumps >= 2; };
+  for (const bool atStart : {true, false}) {
+    SCOPED_TRACE(atStart ? "at start" : "on demand");
+    Pumps = 0;
+    EXPECT_EQ(atStart ? StartupHandOver(Dir, "checker", Host())
+                      : OnDemandHandOver(Dir, "checker", Host()),
+              HandOverResult::CheckerFinished);
+    EXPECT_EQ(Pumps, 2);
+    // The folder goes, so the next start runs the check again.
+    EXPECT_FALSE(EntryExists(Dir));
+  }
+  // An answer given just before the end still counts.
+  Launcher.Checker = [&](const std::vector<std::string>&) {
+    fs::create_directory(UpdateSignalDir(Dir));
+  };
+  Launcher.CheckerEnded = [] { return true; };
+  EXPECT_EQ(StartupHandOver(Dir, "checker", Host()), HandOverResult::UpdateSignalled);
+}
+
 TEST_F(HandOverTest, EndingApplicationAbandonsTheWait) {
   Launcher.Checker = [](const std::vector<std::string>&) {};
   HandOverHost host = Host();
@@ -131,15 +172,30 @@ TEST(HandOverFolder, IsPrivateToTheUser) {
   EXPECT_EQ(CheckerPath("/opt/sorano"), "/opt/sorano/sub_program/version_checker");
 }
 
-TEST(VersionChecker, WithoutAnUpdateSourceLetsTheProgramGoOn) {
-  test::TempDir root;
-  const std::string dir = root / "sorano-1000";
+TEST(PosixLauncher, TellsWhenAStartedProgramHasEnded) {
   PosixDesktopLauncher launcher;
-  HandOverHost host;
-  host.Launcher = &launcher;
-  // The real checker runs on its own; the wait's pause is all the waiting there is.
-  EXPECT_EQ(StartupHandOver(dir, SORANO_VERSION_CHECKER, host), HandOverResult::CheckerFinished);
-  EXPECT_FALSE(EntryExists(dir));
+  const auto program = launcher.StartWatchedProgram("/bin/sh", {"-c", "exit 3"});
+  ASSERT_NE(program, nullptr);
+  for (int tries = 0; tries < 1000 && !program->ExitStatus(); ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(program->ExitStatus(), 3);
+  EXPECT_EQ(launcher.StartWatchedProgram("/nonexistent/checker", {}), nullptr);
+}
+
+TEST(VersionChecker, WithoutAnUpdateSourceLetsTheProgramGoOn) {
+  // The real checker removes the folder; a program that ends without a word lets the program go
+  // on too. Each runs on its own; the wait's pause is all the waiting there is.
+  for (const char* checker : {SORANO_VERSION_CHECKER, "/bin/true"}) {
+    SCOPED_TRACE(checker);
+    test::TempDir root;
+    const std::string dir = root / "sorano-1000";
+    PosixDesktopLauncher launcher;
+    HandOverHost host;
+    host.Launcher = &launcher;
+    EXPECT_EQ(StartupHandOver(dir, checker, host), HandOverResult::CheckerFinished);
+    EXPECT_FALSE(EntryExists(dir));
+  }
 }
 
 }  // namespace

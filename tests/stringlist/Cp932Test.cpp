@@ -21,6 +21,45 @@ TEST(Cp932Test, WhatCannotBeConvertedIsReplacedNotDropped) {
   EXPECT_EQ(ToUtf8("\xFD" "x"), "\xEF\xBF\xBDx");
 }
 
+TEST(Cp932Test, AStrayLeadByteIsReplacedAloneAndNeverTakesADelimiter) {
+  // A lead byte forms a character only with a trail byte 40-7E or 80-FC; any other byte after it
+  // is a unit of its own and keeps its meaning.
+  const struct {
+    std::string in;
+    std::string expect;
+  } cases[] = {
+      {"\x93,x", "\xEF\xBF\xBD,x"},
+      {"\x93\"x", "\xEF\xBF\xBD\"x"},
+      {"\x93\r\n", "\xEF\xBF\xBD\r\n"},
+      {"\x81\x31",
+       "\xEF\xBF\xBD"
+       "1"},
+      {"\x93\x8C", "\xE6\x9D\xB1"},    // 東
+      {"\x85\x40,", "\xEF\xBF\xBD,"},  // a pair the code page leaves unassigned
+      {"\x93\xFD,", "\xEF\xBF\xBD\xEF\xBF\xBD,"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.in));
+    EXPECT_EQ(ToUtf8(c.in), c.expect);
+    // The window's conversion follows the same units.
+    const std::u16string wide = ToUtf16(c.in);
+    EXPECT_EQ(ConvertEncoding(
+                  std::string_view(reinterpret_cast<const char*>(wide.data()), wide.size() * 2),
+                  "UTF-16LE", "UTF-8", "?"),
+              c.expect);
+  }
+}
+
+TEST(Cp932Test, ACharacterBeyondTheBasicPlaneIsOneReplacementOnEveryPath) {
+  EXPECT_EQ(FromUtf8("a😀b"), "a?b");
+  EXPECT_EQ(FromUtf16(u"a😀b"), "a?b");
+  EXPECT_EQ(ConvertEncoding(std::string("a\0\x3D\xD8\x00\xDE", 6), "UTF-16LE", "CP932", "?"), "a?");
+  EXPECT_EQ(ConvertEncoding(std::string("\0a\xD8\x3D\xDE\x00", 6), "UTF-16BE", "CP932", "?"), "a?");
+  // A surrogate without its partner is one unit as well.
+  EXPECT_EQ(FromUtf16(std::u16string(u"a") + char16_t(0xD83D) + u"b"), "a?b");
+  EXPECT_EQ(FromUtf16(std::u16string(u"a") + char16_t(0xDE00) + u"b"), "a?b");
+}
+
 TEST(Cp932Test, CharacterClasses) {
   EXPECT_TRUE(IsLeadByte(0x81));
   EXPECT_TRUE(IsLeadByte(0x9F));

@@ -3,6 +3,7 @@
 // started checker's part at once.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,14 @@ class FakeLauncher : public DesktopLauncher {
     return true;
   }
 
+  // Starts as StartProgram does; the run has ended (with 0) once CheckerEnded says so, never
+  // when that is empty.
+  std::unique_ptr<ProgramRun> StartWatchedProgram(
+      const std::string& program, const std::vector<std::string>& arguments) override {
+    if (!StartProgram(program, arguments)) return nullptr;
+    return std::make_unique<CheckerRun>(CheckerEnded);
+  }
+
   // Records the request and answers Opens.
   bool OpenFile(const std::string& path, const std::string& workingDir) override {
     Opened.push_back({path, {}, workingDir});
@@ -73,6 +82,19 @@ class FakeLauncher : public DesktopLauncher {
   int OpenerStatus = 0;
   int OpenerPolls = 0;
   std::function<void(const std::vector<std::string>&)> Checker;
+  std::function<bool()> CheckerEnded;
+
+ private:
+  class CheckerRun final : public ProgramRun {
+   public:
+    explicit CheckerRun(std::function<bool()> ended) : Ended_(std::move(ended)) {}
+    std::optional<int> ExitStatus() override {
+      return Ended_ && Ended_() ? std::optional<int>(0) : std::nullopt;
+    }
+
+   private:
+    std::function<bool()> Ended_;
+  };
 };
 
 }  // namespace sorano::test

@@ -1,15 +1,17 @@
 #include "support/ProgramRun.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
 namespace sorano::test {
 
-Outcome RunProgram(const TempDir& dir, const std::vector<std::string>& args,
-                   const std::string& program) {
+int StartCaughtProgram(const TempDir& dir, const std::vector<std::string>& args,
+                       const std::string& program) {
   const std::string out = dir / "stdout", err = dir / "stderr";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -20,16 +22,34 @@ Outcome RunProgram(const TempDir& dir, const std::vector<std::string>& args,
   std::vector<char*> argv;
   for (auto& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
-  Outcome outcome;
-  pid_t pid;
-  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    outcome.Exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
+  pid_t pid = -1;
+  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
-  outcome.Out = ReadBytes(out);
-  outcome.Err = ReadBytes(err);
+  return pid;
+}
+
+int WaitGuarded(int pid) {
+  int status = 0;
+  for (int tries = 0; tries < 1000; ++tries) {
+    if (::waitpid(pid, &status, WNOHANG) == pid) {
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+    }
+    ::usleep(10000);
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, &status, 0);
+  return -1;
+}
+
+Outcome RunProgram(const TempDir& dir, const std::vector<std::string>& args,
+                   const std::string& program) {
+  Outcome outcome;
+  if (const int pid = StartCaughtProgram(dir, args, program); pid > 0) {
+    const int exit = WaitGuarded(pid);
+    outcome.Exit = exit >= 1000 ? -1 : exit;
+  }
+  outcome.Out = ReadBytes(dir / "stdout");
+  outcome.Err = ReadBytes(dir / "stderr");
   return outcome;
 }
 

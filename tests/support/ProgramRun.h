@@ -16,7 +16,18 @@ struct Outcome {
 };
 
 // Runs `program` with `args` (no shell), standard output and error caught in files of `dir`.
+// A program still running after about ten seconds is killed (Exit -1), so that one that hangs
+// fails its test instead of hanging it.
 Outcome RunProgram(const TempDir& dir, const std::vector<std::string>& args,
                    const std::string& program);
+
+// Starts `program` as RunProgram does, standard output and error going to the files "stdout"
+// and "stderr" of `dir`, without waiting; its process id, or -1.
+int StartCaughtProgram(const TempDir& dir, const std::vector<std::string>& args,
+                       const std::string& program);
+
+// Waits for the process `pid` for about ten seconds at most, then kills it. Its exit code,
+// 1000 + the signal that ended it, or -1 when it had to be killed.
+int WaitGuarded(int pid);
 
 }  // namespace sorano::test

@@ -43,6 +43,8 @@ class QtMessageBoxTest : public QObject {
     QTest::newRow("information") << MessageStyle::IconInformation << true
                                  << int(QMessageBox::Information) << int(QMessageBox::Ok)
                                  << int(QMessageBox::Ok) << MessageAnswer::Ok;
+    QTest::newRow("warning") << MessageStyle::IconWarning << true << int(QMessageBox::Warning)
+                             << int(QMessageBox::Ok) << int(QMessageBox::Ok) << MessageAnswer::Ok;
   }
 
   void showsAsTheStyleAsks() {

@@ -289,6 +289,44 @@ class StartupTest : public QObject {
     QVERIFY(!PathExists(f.AppDir + "/work"));
   }
 
+  void damagedPostalDataIsWarnedOfOnceAsTheLoopStarts_data() {
+    QTest::addColumn<QByteArray>("cut");
+    QTest::addColumn<QString>("where");
+    QTest::newRow("empty") << QByteArray("") << QStringLiteral("」には行が 1 行もありません。");
+    QTest::newRow("cut inside its last line")
+        << QByteArray("-10") << QStringLiteral("」の 28 行目が改行で終わっていません");
+  }
+
+  void damagedPostalDataIsWarnedOfOnceAsTheLoopStarts() {
+    QFETCH(QByteArray, cut);
+    QFETCH(QString, where);
+    test::UiFixture f;
+    Startup startup(f);
+    const std::string kenAll = f.AppDir + "/data/KEN_ALL.CSV";
+    const std::string sample = test::ReadBytes(kenAll);
+    test::WriteBytes(kenAll, cut.isEmpty() ? "" : sample.substr(0, sample.size() + cut.toInt()));
+    const TMainForm* owner = nullptr;
+    bool shown = false;
+    QCOMPARE(startup.Run([&](TMainForm& main) {
+      owner = &main;
+      shown = main.isVisible();
+      // The warning waits for the loop, as this does; the end comes after both.
+      QTimer::singleShot(0, &main, [&main] { main.Exit1->trigger(); });
+    }),
+             0);
+    QVERIFY(shown);
+    QCOMPARE(f.Messages.Boxes.size(), size_t{1});
+    const QString text = f.Texts()[0];
+    QVERIFY2(text.startsWith(
+                 QStringLiteral("郵便番号データが壊れている可能性があります。\n\nファイル「") +
+                 QString::fromStdString(kenAll) + where),
+             qPrintable(text));
+    QVERIFY(text.endsWith(QStringLiteral("\n\n正しく診断できない住所があります！")));
+    QCOMPARE(f.Messages.Boxes[0].Caption, Sjis("警告"));
+    QCOMPARE(f.Messages.Boxes[0].Style, MessageStyle::IconWarning);
+    QCOMPARE(f.Messages.Boxes[0].Owner, static_cast<WindowHandle>(owner));
+  }
+
   void anInstallationsStartMakesTheUsersFoldersFinishesACutOffUpdateAndOpensTheFileGiven() {
     test::UiFixture f;
     test::TempDir user;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <new>
@@ -16,12 +17,14 @@
 #include "addressbook/AddressBook.h"
 #include "app/check/CheckOptions.h"
 #include "app/check/ConsoleMessageBox.h"
-#include "explain/ExplainSetup.h"
+#include "app/check/Interruptible.h"
 #include "app/check/ProgressBar.h"
 #include "app/check/ResultOutput.h"
+#include "explain/ExplainSetup.h"
 #include "platform/FileSystem.h"
 #include "platform/Installation.h"
 #include "postal/CheckProgram.h"
+#include "postal/KenAllCheck.h"
 #include "postal/PostalTexts.h"
 #include "postaldata/Edition.h"
 #include "run/CheckRun.h"
@@ -57,14 +60,16 @@ extern "C" void OnSignal(int signal) { ReceivedSignal = signal; }
 
 bool Interrupted() { return ReceivedSignal != 0; }
 
-// Ctrl-C and SIGTERM stop the run between records, so that nothing is left half written.
+// Ctrl-C, SIGTERM and a hang-up stop the run between records, so that nothing is left half
+// written. A file-size limit makes the write fail (and its temporary file go) instead of ending
+// the process in the middle of it.
 void CatchSignals() {
   struct sigaction action {};
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  for (const int signal : StopSignals) sigaction(signal, &action, nullptr);
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 int InterruptedExit() {
@@ -106,7 +111,9 @@ int UnexpectedFailure(Stage stage, const std::string& what) {
 int RecordFailure(const CheckOptions& options, const AddressBook& book, int line) {
   int highest = 0;
   for (int column : options.Columns.Columns) highest = std::max(highest, column);
-  const std::size_t fields = SplitCommaText(book.Line(line)).size();
+  std::vector<std::string> items;
+  SplitCommaText(book.Line(line), items, static_cast<std::size_t>(highest));
+  const std::size_t fields = items.size();
   // The run also ends here when the loop itself fails, with every column present.
   if (fields >= static_cast<std::size_t>(highest)) {
     return UnexpectedFailure(Stage::Other, "住所録の " + std::to_string(line + 1) +
@@ -116,6 +123,17 @@ int RecordFailure(const CheckOptions& options, const AddressBook& book, int line
              std::to_string(fields) + " 個しかなく、選択された " + std::to_string(highest) +
              " 列目がありません。結果は書き出していません。");
   return ExitRecordError;
+}
+
+// Memory running out inside a record is told as memory running out, not as that record's fault.
+void ThrowIfOutOfMemory(const std::exception_ptr& failure) {
+  if (!failure) return;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (...) {
+  }
 }
 
 // How many records got each verdict, in the order conversion error, unmatched, partly OK, OK.
@@ -205,27 +223,42 @@ int Check(int argc, char** argv, Stage& stage) {
   // With --explain, the business codes are read and the address index built meanwhile.
   ExplainSetup explain(options.Explain,
                        options.DataDir.empty() ? ExecutableDir() + "/data" : options.DataDir);
-  std::exception_ptr buildError;
+  std::exception_ptr buildError, bookError;
   BookLoad load;
   messages.SetReportLead("郵便番号データを読み込めません。");
   messages.Hold();
-  {
-    stage = Stage::BuildingPostalData;
-    // Joined when the block ends, also when reading the book throws; the build's own exception
-    // is kept for this thread, since one leaving a thread would end the process.
-    std::jthread build([&] {
-      try {
-        engine = std::make_unique<CheckProgram>(layout.AppDir, CheckProgramHost{&messages, {}, {}},
-                                                engineOptions);
-        if (!engine->BuildFailed()) explain.StartIndex(*engine);
-      } catch (...) {
-        buildError = std::current_exception();
-      }
-    });
-    stage = Stage::ReadingBook;
-    load = LoadAddressBook(options.BookPath);
+  // Both are read on threads of their own, which keep their exceptions (one leaving a thread
+  // would end the process), while this thread stays ready for a stop signal: a pipe or a hung
+  // network file may never answer.
+  const bool read = RunAndWaitInterruptibly(
+      {[&] {
+         try {
+           engine = std::make_unique<CheckProgram>(
+               layout.AppDir, CheckProgramHost{&messages, {}, {}}, engineOptions);
+           if (!engine->BuildFailed()) explain.StartIndex(*engine);
+         } catch (...) {
+           buildError = std::current_exception();
+         }
+       },
+       [&] {
+         try {
+           load = LoadAddressBook(options.BookPath);
+         } catch (...) {
+           bookError = std::current_exception();
+         }
+       }},
+      Interrupted);
+  if (!read) {
+    // What still waits uses this frame: end here, with nothing written.
+    const int code = InterruptedExit();
+    std::_Exit(code);
   }
-  stage = Stage::Other;
+  if (Interrupted()) return InterruptedExit();
+  if (bookError) {
+    messages.Discard();
+    stage = Stage::ReadingBook;
+    std::rethrow_exception(bookError);
+  }
   if (load.Status != BookLoadStatus::Loaded) {
     messages.Discard();
     return BookLoadFailure(options, load);
@@ -235,9 +268,16 @@ int Check(int argc, char** argv, Stage& stage) {
     stage = Stage::BuildingPostalData;
     std::rethrow_exception(buildError);
   }
+  // A damaged file would give wrong verdicts, or fail without saying where: its damage is told
+  // instead of the build's own report.
+  if (const auto& damage = engine->DataDamage()) {
+    messages.Discard();
+    PrintError("郵便番号データを読み込めません。" + ToUtf8(DescribeKenAllDamage(*damage)) +
+               "結果は書き出していません。");
+    return ExitPostalData;
+  }
   messages.Release();
   if (engine->BuildFailed()) return ExitPostalData;
-  if (Interrupted()) return InterruptedExit();
   messages.SetReportLead(
       "郵便番号データか照合方法の設定（data/setup.dat）を読めないため、診断できません。");
 
@@ -278,6 +318,7 @@ int Check(int argc, char** argv, Stage& stage) {
     case RunOutcome::Cancelled:
       return InterruptedExit();
     case RunOutcome::RecordError:
+      ThrowIfOutOfMemory(run.Failure);
       return RecordFailure(options, load.Book, run.FailedLine);
     case RunOutcome::DiagnosisException:
       return ExitPostalData;
@@ -303,7 +344,7 @@ int Check(int argc, char** argv, Stage& stage) {
     }
   } else {
     std::string reason;
-    switch (WriteNewFile(options.OutputPath, output, Interrupted, reason)) {
+    switch (WriteOutputFile(options.OutputPath, output, Interrupted, reason)) {
       case OutputStatus::Written:
         break;
       case OutputStatus::Exists:
@@ -311,7 +352,7 @@ int Check(int argc, char** argv, Stage& stage) {
         return ExitUsage;
       case OutputStatus::Failed:
         if (Interrupted()) return InterruptedExit();
-        PrintError("出力ファイル「" + options.OutputPath + "」を作成できません。" + reason);
+        PrintError("出力ファイル「" + options.OutputPath + "」を作成できません。" + reason + "。");
         return ExitUsage;
     }
   }

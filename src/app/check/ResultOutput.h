@@ -19,12 +19,12 @@ bool OutputFolderExists(const std::string& path);
 // Writes `bytes` to standard output. Failed when it cannot be written whole.
 OutputStatus WriteStandardOutput(std::string_view bytes);
 
-// Writes `bytes` to a temporary file in the folder of `path` and then gives it the name `path`
-// without replacing anything: Exists when something is there by then. On every outcome but
-// Written no file of ours stays behind. `interrupted` is asked before the file is named; when it
-// says yes the temporary file is removed and Failed returned. For Failed, `reason` holds the
-// system's message (UTF-8).
-OutputStatus WriteNewFile(const std::string& path, std::string_view bytes, bool (*interrupted)(),
-                          std::string& reason);
+// Writes `bytes` as the new file `path` as WriteNewFile does (the window's export writes the
+// same way): Exists when something is there by then. On every outcome but Written no file of
+// ours stays behind. `interrupted` is asked while writing and before the file is named; when it
+// says yes the write stops and Failed is returned. For Failed, `reason` holds the system's
+// reason in Japanese (UTF-8, no full stop).
+OutputStatus WriteOutputFile(const std::string& path, std::string_view bytes, bool (*interrupted)(),
+                             std::string& reason);
 
 }  // namespace sorano
