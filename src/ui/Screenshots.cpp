@@ -14,6 +14,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -25,9 +26,13 @@
 #include "platform/FileSystem.h"
 #include "platform/Launcher.h"
 #include "platform/RecordingMessageBox.h"
+#include "postaldata/PostalUpdate.h"
+#include "stringlist/CommaText.h"
 #include "stringlist/Cp932.h"
+#include "stringlist/FileIo.h"
 #include "ui/About.h"
 #include "ui/Application.h"
+#include "ui/PostalUpdateForm.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
@@ -144,10 +149,30 @@ int main(int argc, char** argv) {
   main.Continue1->trigger();
   TResultForm& result = windows.ResultForm();
   result.showNormal();
-  result.resize(1024, 330);
+  result.resize(1024, 360);
+  // The row of a code that exists nowhere, with the code its address points to.
+  result.StringGrid1->setCurrentIndex(result.Model->index(4, 2));
   saved = saved && QTest::qWaitForWindowExposed(&result) && Save(result, folder, "result-window") &&
           Save(windows.OptionForm(), folder, "options-dialog") &&
           Save(windows.AboutBox(), folder, "about-box");
+
+  // The update window for a made-up next edition of the sample: one code moved, one retired.
+  std::string next;
+  for (const std::string& line : SplitLines(ReadWholeFile(app + "/data/KEN_ALL.CSV"))) {
+    if (line.find("\"1500001\"") != std::string::npos) continue;
+    next += line + "\r\n";
+  }
+  next += FromUtf8(
+      "13101,\"100  \",\"1000002\",\"ﾄｳｷｮｳﾄ\",\"ﾁﾖﾀﾞｸ\",\"ｺｳｷｮｶﾞｲｴﾝ\",\"東京都\","
+      "\"千代田区\",\"皇居外苑\",0,0,0,0,0,0\r\n");
+  WriteWholeFile(app + "/Desktop/KEN_ALL.CSV", next);
+  ValidationRules small;
+  small.MinimumRecords = 1;
+  small.AllPrefectures = false;
+  const UpdatePreview preview =
+      PreviewUpdate(app + "/Desktop/KEN_ALL.CSV", app + "/data", app + "/data", small);
+  TPostalUpdateForm update(&main, services, preview, result.ResultListCopy);
+  saved = saved && Save(update, folder, "postal-update");
   for (const auto& box : messages.Boxes) {
     std::fprintf(stderr, "message: %s\n", ToUtf8(box.Text).c_str());
   }
