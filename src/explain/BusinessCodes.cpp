@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "stringlist/CommaText.h"
@@ -34,12 +35,14 @@ BusinessCodes::LoadStatus BusinessCodes::Load(const std::string& path, long& dam
   damagedLine = 0;
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 && errno == ENOENT) return LoadStatus::Missing;
-  std::string text;
+  // Mapped, which refuses a pipe or a device instead of waiting on it for ever.
+  std::optional<MappedFile> file;
   try {
-    text = ReadWholeFile(path);
+    file.emplace(path);
   } catch (const Error&) {
     return LoadStatus::Unreadable;
   }
+  const std::string_view text = file->Text();
   std::vector<Office> offices;
   offices.reserve(text.size() / 128);
   std::vector<std::pair<std::uint32_t, std::uint32_t>> codes;

@@ -2,6 +2,7 @@
 // business offices' file, read whole or not at all.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "ExplainFixture.h"
 #include "explain/ExplainColumns.h"
@@ -78,6 +79,9 @@ TEST(BusinessCodesTest, AFileIsReadWholeOrNotAtAll) {
   BusinessCodes offices;
   EXPECT_EQ(offices.Load(dir / "JIGYOSYO.CSV", line), BusinessCodes::LoadStatus::Missing);
   EXPECT_EQ(offices.Load(dir.Path(), line), BusinessCodes::LoadStatus::Unreadable);
+  // A pipe in the file's place is refused at once, never waited on.
+  ASSERT_EQ(::mkfifo((dir / "fifo.csv").c_str(), 0600), 0);
+  EXPECT_EQ(offices.Load(dir / "fifo.csv", line), BusinessCodes::LoadStatus::Unreadable);
 
   const std::string good =
       test::OfficeLine("1008926", "総務省", "東京都", "千代田区", "霞が関", "２丁目１－２");
