@@ -25,7 +25,9 @@ struct Fd {
 // Reads `fd` to its end, expecting about `expected` bytes; `path` names it in errors.
 std::string ReadAll(int fd, const std::string& path, std::size_t expected) {
   std::string data;
-  data.resize(expected);
+  // One byte more than expected, so that the read which finds the end needs no larger buffer:
+  // growing it would copy the whole file once more.
+  data.resize(expected + 1);
   std::size_t used = 0;
   for (;;) {
     if (used == data.size()) data.resize(data.size() + 4096);
@@ -158,13 +160,21 @@ namespace sorano {
 
 NewFileStatus WriteNewFile(const std::string& path, std::string_view data, int& err,
                            const std::function<bool()>& interrupted) {
+  return WriteNewFile(path, std::vector<std::string_view>{data}, err, interrupted);
+}
+
+NewFileStatus WriteNewFile(const std::string& path, const std::vector<std::string_view>& pieces,
+                           int& err, const std::function<bool()>& interrupted) {
   std::string temp;
   const int fd = CreateHiddenFile(path, temp);
   if (fd < 0) {
     err = errno;
     return NewFileStatus::Failed;
   }
-  err = WriteAllTo(fd, data, interrupted);
+  err = 0;
+  for (std::size_t k = 0; k < pieces.size() && err == 0; ++k) {
+    err = WriteAllTo(fd, pieces[k], interrupted);
+  }
   if (::close(fd) != 0 && err == 0) err = errno;
   if (err == 0 && interrupted && interrupted()) err = EINTR;
   if (err == 0) err = NameWithoutReplacing(temp, path);

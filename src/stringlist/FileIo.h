@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sorano {
 
@@ -50,5 +51,9 @@ enum class NewFileStatus { Written, Exists, Failed };
 // pieces of the write and before the naming, so that a stop request ends a large write early.
 NewFileStatus WriteNewFile(const std::string& path, std::string_view data, int& err,
                            const std::function<bool()>& interrupted = {});
+
+// WriteNewFile of the pieces written one after the other, as if joined.
+NewFileStatus WriteNewFile(const std::string& path, const std::vector<std::string_view>& pieces,
+                           int& err, const std::function<bool()>& interrupted = {});
 
 }  // namespace sorano
