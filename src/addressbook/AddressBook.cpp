@@ -1,5 +1,7 @@
 #include "addressbook/AddressBook.h"
 
+#include <thread>
+
 #include "addressbook/AddressBookText.h"
 #include "stringlist/CommaText.h"
 #include "stringlist/Errors.h"
@@ -7,6 +9,12 @@
 #include "stringlist/StringList.h"
 
 namespace sorano {
+namespace {
+
+// From this size on a book's text is prepared in two parts.
+constexpr std::size_t TwoPartBookBytes = 1 << 20;
+
+}  // namespace
 
 BookLoad LoadAddressBook(const std::string& path) {
   BookLoad load;
@@ -21,15 +29,17 @@ BookLoad LoadAddressBook(const std::string& path) {
     load.Status = BookLoadStatus::Empty;
     return load;
   }
-  std::string prepared;
   const bool marked = bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") ||
                       bytes.starts_with("\xFE\xFF");
   if (marked) {
     TextEncoding encoding;
-    prepared = PrepareAddressBookText(DecodeFileBytes(bytes, encoding));
-  } else {
-    prepared = PrepareAddressBookText(bytes);
+    bytes = DecodeFileBytes(bytes, encoding);
   }
+  // A large book is prepared in two halves at once where two processors can take them.
+  std::string prepared =
+      bytes.size() >= TwoPartBookBytes && std::thread::hardware_concurrency() >= 2
+          ? PrepareAddressBookText(bytes, bytes.size() / 2)
+          : PrepareAddressBookText(bytes);
   bytes = std::string();
   load.Book = AddressBook::FromText(std::move(prepared));
   load.Status = load.Book.Count() > 0 ? BookLoadStatus::Loaded : BookLoadStatus::NoLine;

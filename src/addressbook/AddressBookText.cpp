@@ -1,6 +1,11 @@
 #include "addressbook/AddressBookText.h"
 
+#include <algorithm>
 #include <array>
+#include <exception>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "addressbook/BookRecords.h"
 
@@ -16,15 +21,27 @@ constexpr std::array<bool, 256> MakeStops() {
 
 constexpr std::array<bool, 256> Stops = MakeStops();
 
-}  // namespace
+// Where the reading of a record (or of an empty line) starts, in the text and in the prepared
+// text.
+struct RecordStart {
+  std::size_t In = 0;
+  std::size_t Out = 0;
+};
 
-std::string PrepareAddressBookText(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 16);
-  RecordScratch scratch;
+// The record starts the second part notes: enough to meet the first part again after a few
+// records that straddle the split.
+constexpr std::size_t NotedStarts = 1024;
+
+// Prepares the records of `text` from `pos`, the start of one, up to the first that starts at or
+// after `stop`, appending them to `out`; returns where that one starts (or the text's end).
+// What is written from a record start on depends on nothing but that position. With `starts`,
+// the first NotedStarts record starts are noted there.
+std::size_t PrepareRecords(std::string_view text, std::size_t pos, std::size_t stop,
+                           std::string& out, RecordScratch& scratch,
+                           std::vector<RecordStart>* starts = nullptr) {
   const std::size_t n = text.size();
-  std::size_t pos = 0;
-  while (pos < n) {
+  while (pos < stop && pos < n) {
+    if (starts != nullptr && starts->size() < NotedStarts) starts->push_back({pos, out.size()});
     // A line without a quote and a space is kept as it is, without reading its fields.
     std::size_t end = pos;
     while (end < n && !Stops[static_cast<unsigned char>(text[end])]) ++end;
@@ -42,6 +59,76 @@ std::string PrepareAddressBookText(std::string_view text) {
     AppendNormalised(scratch, out);
     out.append("\r\n");
   }
+  return std::min(pos, n);
+}
+
+// The first line start at or after `pos`; the text's size when there is none.
+std::size_t LineStartFrom(std::string_view text, std::size_t pos) {
+  if (pos == 0) return 0;
+  for (std::size_t i = pos; i < text.size(); ++i) {
+    const char before = text[i - 1];
+    if (before == '\n' || (before == '\r' && text[i] != '\n')) return i;
+  }
+  return text.size();
+}
+
+}  // namespace
+
+std::string PrepareAddressBookText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  RecordScratch scratch;
+  PrepareRecords(text, 0, text.size(), out, scratch);
+  return out;
+}
+
+std::string PrepareAddressBookText(std::string_view text, std::size_t split) {
+  const std::size_t n = text.size();
+  const std::size_t second = LineStartFrom(text, split);
+  if (second == 0 || second >= n) return PrepareAddressBookText(text);
+  std::string secondOut;
+  std::vector<RecordStart> secondStarts;
+  std::exception_ptr secondFailure;
+  std::thread other;
+  try {
+    other = std::thread([&] {
+      try {
+        secondOut.reserve((n - second) + (n - second) / 16);
+        secondStarts.reserve(NotedStarts);
+        RecordScratch scratch;
+        PrepareRecords(text, second, n, secondOut, scratch, &secondStarts);
+      } catch (...) {
+        secondFailure = std::current_exception();
+      }
+    });
+  } catch (const std::system_error&) {
+    return PrepareAddressBookText(text);
+  }
+  std::string out;
+  RecordScratch scratch;
+  std::size_t pos = 0;
+  try {
+    out.reserve(n + n / 16);
+    pos = PrepareRecords(text, 0, second, out, scratch);
+  } catch (...) {
+    other.join();
+    throw;
+  }
+  other.join();
+  if (secondFailure) std::rethrow_exception(secondFailure);
+  // The first part goes on record by record until it starts one where the second part started
+  // one too: from there on both write the same.
+  auto start = secondStarts.begin();
+  while (pos < n) {
+    while (start != secondStarts.end() && start->In < pos) ++start;
+    if (start == secondStarts.end()) break;
+    if (start->In == pos) {
+      out.append(std::string_view(secondOut).substr(start->Out));
+      return out;
+    }
+    pos = PrepareRecords(text, pos, pos + 1, out, scratch);
+  }
+  PrepareRecords(text, pos, n, out, scratch);
   return out;
 }
 
