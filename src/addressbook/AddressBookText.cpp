@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <exception>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "addressbook/BookRecords.h"
+#include "stringlist/Concurrent.h"
 
 namespace sorano {
 namespace {
@@ -44,7 +42,8 @@ std::size_t PrepareRecords(std::string_view text, std::size_t pos, std::size_t s
     if (starts != nullptr && starts->size() < NotedStarts) starts->push_back({pos, out.size()});
     // A line without a quote and a space is kept as it is, without reading its fields.
     std::size_t end = pos;
-    while (end < n && !Stops[static_cast<unsigned char>(text[end])]) ++end;
+    while ((end = SkipPlainBytes(text, end)) < n && !Stops[static_cast<unsigned char>(text[end])])
+      ++end;
     if (end == n || text[end] == '\r' || text[end] == '\n') {
       if (end > pos) {
         out.append(text.substr(pos, end - pos));
@@ -88,34 +87,20 @@ std::string PrepareAddressBookText(std::string_view text, std::size_t split) {
   if (second == 0 || second >= n) return PrepareAddressBookText(text);
   std::string secondOut;
   std::vector<RecordStart> secondStarts;
-  std::exception_ptr secondFailure;
-  std::thread other;
-  try {
-    other = std::thread([&] {
-      try {
-        secondOut.reserve((n - second) + (n - second) / 16);
-        secondStarts.reserve(NotedStarts);
-        RecordScratch scratch;
-        PrepareRecords(text, second, n, secondOut, scratch, &secondStarts);
-      } catch (...) {
-        secondFailure = std::current_exception();
-      }
-    });
-  } catch (const std::system_error&) {
-    return PrepareAddressBookText(text);
-  }
   std::string out;
   RecordScratch scratch;
   std::size_t pos = 0;
-  try {
-    out.reserve(n + n / 16);
-    pos = PrepareRecords(text, 0, second, out, scratch);
-  } catch (...) {
-    other.join();
-    throw;
-  }
-  other.join();
-  if (secondFailure) std::rethrow_exception(secondFailure);
+  RunTogether(
+      [&] {
+        secondOut.reserve((n - second) + (n - second) / 16);
+        secondStarts.reserve(NotedStarts);
+        RecordScratch own;
+        PrepareRecords(text, second, n, secondOut, own, &secondStarts);
+      },
+      [&] {
+        out.reserve(n + n / 16);
+        pos = PrepareRecords(text, 0, second, out, scratch);
+      });
   // The first part goes on record by record until it starts one where the second part started
   // one too: from there on both write the same.
   auto start = secondStarts.begin();
