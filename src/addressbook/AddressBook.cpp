@@ -36,12 +36,12 @@ BookLoad LoadAddressBook(const std::string& path) {
     bytes = DecodeFileBytes(bytes, encoding);
   }
   // A large book is prepared in two halves at once where two processors can take them.
-  std::string prepared =
-      bytes.size() >= TwoPartBookBytes && std::thread::hardware_concurrency() >= 2
-          ? PrepareAddressBookText(bytes, bytes.size() / 2)
-          : PrepareAddressBookText(bytes);
+  if (bytes.size() >= TwoPartBookBytes && std::thread::hardware_concurrency() >= 2) {
+    load.Book = PrepareAddressBookLines(bytes, bytes.size() / 2);
+  } else {
+    load.Book = AddressBook::FromText(PrepareAddressBookText(bytes));
+  }
   bytes = std::string();
-  load.Book = AddressBook::FromText(std::move(prepared));
   load.Status = load.Book.Count() > 0 ? BookLoadStatus::Loaded : BookLoadStatus::NoLine;
   return load;
 }

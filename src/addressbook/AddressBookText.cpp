@@ -30,14 +30,21 @@ struct RecordStart {
 // records that straddle the split.
 constexpr std::size_t NotedStarts = 1024;
 
+// Where a prepared text is written: the text, and with Lines the offset of each line in it.
+struct Prepared {
+  std::string Text;
+  std::vector<std::size_t>* Lines = nullptr;
+};
+
 // Prepares the records of `text` from `pos`, the start of one, up to the first that starts at or
 // after `stop`, appending them to `out`; returns where that one starts (or the text's end).
 // What is written from a record start on depends on nothing but that position. With `starts`,
 // the first NotedStarts record starts are noted there.
 std::size_t PrepareRecords(std::string_view text, std::size_t pos, std::size_t stop,
-                           std::string& out, RecordScratch& scratch,
+                           Prepared& prepared, RecordScratch& scratch,
                            std::vector<RecordStart>* starts = nullptr) {
   const std::size_t n = text.size();
+  std::string& out = prepared.Text;
   while (pos < stop && pos < n) {
     if (starts != nullptr && starts->size() < NotedStarts) starts->push_back({pos, out.size()});
     // A line without a quote and a space is kept as it is, without reading its fields.
@@ -46,6 +53,7 @@ std::size_t PrepareRecords(std::string_view text, std::size_t pos, std::size_t s
       ++end;
     if (end == n || text[end] == '\r' || text[end] == '\n') {
       if (end > pos) {
+        if (prepared.Lines != nullptr) prepared.Lines->push_back(out.size());
         out.append(text.substr(pos, end - pos));
         out.append("\r\n");
       }
@@ -55,6 +63,7 @@ std::size_t PrepareRecords(std::string_view text, std::size_t pos, std::size_t s
     }
     pos = ReadRecord(text, pos, LineBreaks::EndRecords, scratch);
     if (scratch.Joined.empty()) continue;
+    if (prepared.Lines != nullptr) prepared.Lines->push_back(out.size());
     AppendNormalised(scratch, out);
     out.append("\r\n");
   }
@@ -74,32 +83,36 @@ std::size_t LineStartFrom(std::string_view text, std::size_t pos) {
 }  // namespace
 
 std::string PrepareAddressBookText(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 16);
+  Prepared prepared;
+  prepared.Text.reserve(text.size() + text.size() / 16);
   RecordScratch scratch;
-  PrepareRecords(text, 0, text.size(), out, scratch);
-  return out;
+  PrepareRecords(text, 0, text.size(), prepared, scratch);
+  return std::move(prepared.Text);
 }
 
-std::string PrepareAddressBookText(std::string_view text, std::size_t split) {
+PackedLines PrepareAddressBookLines(std::string_view text, std::size_t split) {
   const std::size_t n = text.size();
   const std::size_t second = LineStartFrom(text, split);
-  if (second == 0 || second >= n) return PrepareAddressBookText(text);
-  std::string secondOut;
+  if (second == 0 || second >= n) return PackedLines::FromText(PrepareAddressBookText(text));
+  // About one line in a hundred bytes.
+  const std::size_t lineGuess = n / 64 + 16;
+  std::vector<std::size_t> firstLines, secondLines;
+  Prepared first{{}, &firstLines}, other{{}, &secondLines};
   std::vector<RecordStart> secondStarts;
-  std::string out;
   RecordScratch scratch;
   std::size_t pos = 0;
   RunTogether(
       [&] {
-        secondOut.reserve((n - second) + (n - second) / 16);
+        other.Text.reserve((n - second) + (n - second) / 16);
+        secondLines.reserve(lineGuess / 2);
         secondStarts.reserve(NotedStarts);
         RecordScratch own;
-        PrepareRecords(text, second, n, secondOut, own, &secondStarts);
+        PrepareRecords(text, second, n, other, own, &secondStarts);
       },
       [&] {
-        out.reserve(n + n / 16);
-        pos = PrepareRecords(text, 0, second, out, scratch);
+        first.Text.reserve(n + n / 16);
+        firstLines.reserve(lineGuess);
+        pos = PrepareRecords(text, 0, second, first, scratch);
       });
   // The first part goes on record by record until it starts one where the second part started
   // one too: from there on both write the same.
@@ -108,13 +121,19 @@ std::string PrepareAddressBookText(std::string_view text, std::size_t split) {
     while (start != secondStarts.end() && start->In < pos) ++start;
     if (start == secondStarts.end()) break;
     if (start->In == pos) {
-      out.append(std::string_view(secondOut).substr(start->Out));
-      return out;
+      // A record starts a line of the prepared text, or ends it.
+      const std::size_t shift = first.Text.size() - start->Out;
+      for (auto line = std::lower_bound(secondLines.begin(), secondLines.end(), start->Out);
+           line != secondLines.end(); ++line) {
+        firstLines.push_back(*line + shift);
+      }
+      first.Text.append(std::string_view(other.Text).substr(start->Out));
+      return PackedLines::FromLines(std::move(first.Text), std::move(firstLines));
     }
-    pos = PrepareRecords(text, pos, pos + 1, out, scratch);
+    pos = PrepareRecords(text, pos, pos + 1, first, scratch);
   }
-  PrepareRecords(text, pos, n, out, scratch);
-  return out;
+  PrepareRecords(text, pos, n, first, scratch);
+  return PackedLines::FromLines(std::move(first.Text), std::move(firstLines));
 }
 
 }  // namespace sorano

@@ -69,7 +69,11 @@ TEST(AddressBookTextTest, TwoPartsGiveTheLinesOfOneAtEverySplit) {
       if (long_ && split % 50 != 0 && (split < c.in.size() / 2 - 8 || split > c.in.size() / 2 + 8))
         continue;
       SCOPED_TRACE(std::string(c.name) + ", split at " + std::to_string(split));
-      ASSERT_EQ(PrepareAddressBookText(c.in, split), serial);
+      const PackedLines lines = PrepareAddressBookLines(c.in, split);
+      ASSERT_EQ(lines.Text(), serial);
+      const PackedLines expect = PackedLines::FromText(serial);
+      ASSERT_EQ(lines.Count(), expect.Count());
+      for (int k = 0; k < lines.Count(); ++k) ASSERT_EQ(lines.Line(k), expect.Line(k));
     }
   }
 }
