@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "addressbook/BookRecords.h"
+#include "stringlist/CommaText.h"
 #include "stringlist/Concurrent.h"
 
 namespace sorano {
@@ -49,7 +50,7 @@ std::size_t PrepareRecords(std::string_view text, std::size_t pos, std::size_t s
     if (starts != nullptr && starts->size() < NotedStarts) starts->push_back({pos, out.size()});
     // A line without a quote and a space is kept as it is, without reading its fields.
     std::size_t end = pos;
-    while ((end = SkipPlainBytes(text, end)) < n && !Stops[static_cast<unsigned char>(text[end])])
+    while ((end = FindLowByte(text, end)) < n && !Stops[static_cast<unsigned char>(text[end])])
       ++end;
     if (end == n || text[end] == '\r' || text[end] == '\n') {
       if (end > pos) {

@@ -1,4 +1,5 @@
 #include "addressbook/BookRecords.h"
+#include "stringlist/CommaText.h"
 
 #include <array>
 
@@ -104,7 +105,7 @@ class RecordReader {
   void ReadBare(std::string& item) {
     const std::size_t start = I_;
     bool space = false;
-    for (; (I_ = SkipPlainBytes(Text_, I_)) < Text_.size(); ++I_) {
+    for (; (I_ = FindLowByte(Text_, I_)) < Text_.size(); ++I_) {
       const ByteClass c = ClassAt(I_);
       if (c > Space) break;
       space |= c == Space;
@@ -133,7 +134,7 @@ class RecordReader {
         continue;
       }
       const std::size_t start = I_;
-      for (; (I_ = SkipPlainBytes(Text_, I_)) < Text_.size(); ++I_) {
+      for (; (I_ = FindLowByte(Text_, I_)) < Text_.size(); ++I_) {
         const ByteClass c = ClassAt(I_);
         if (c == Quote || c == LineBreak) break;
       }

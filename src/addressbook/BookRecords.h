@@ -12,10 +12,7 @@
 //   "x"y,""            ->  {"xy", ""}
 //   a"b,c              ->  {"a\"b", "c"}
 
-#include <bit>
 #include <cstddef>
-#include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,23 +40,6 @@ struct RecordScratch {
 // fields and an empty Joined. Requires pos < text.size() for EndRecords.
 std::size_t ReadRecord(std::string_view text, std::size_t pos, LineBreaks mode,
                        RecordScratch& scratch);
-
-// The first position at or after `pos` whose byte may mean something to the reader: every
-// quote, comma, blank, CR and LF is below 0x2D, so a run of bytes from 0x2D up (the text of most
-// fields) is passed over eight bytes at a time. text.size() when there is none.
-inline std::size_t SkipPlainBytes(std::string_view text, std::size_t pos) {
-  constexpr std::uint64_t ones = 0x0101010101010101u;
-  constexpr std::uint64_t highs = 0x8080808080808080u;
-  for (; pos + 8 <= text.size(); pos += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + pos, 8);
-    // The lowest byte marked is one below 0x2D; bytes above it may be marked wrongly.
-    const std::uint64_t below = (word - ones * 0x2D) & ~word & highs;
-    if (below != 0) return pos + static_cast<std::size_t>(std::countr_zero(below) / 8);
-  }
-  while (pos < text.size() && static_cast<unsigned char>(text[pos]) >= 0x2D) ++pos;
-  return pos;
-}
 
 // Appends the record last read, written so that its comma-text split gives exactly its Fields:
 // Joined unchanged when its split already does, else the fields joined by the comma-text rules.

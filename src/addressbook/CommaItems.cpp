@@ -1,8 +1,8 @@
 #include "addressbook/CommaItems.h"
 
 #include <array>
-#include <cstdint>
-#include <cstring>
+
+#include "stringlist/CommaText.h"
 
 namespace sorano {
 namespace {
@@ -26,21 +26,9 @@ constexpr std::array<bool, 256> MakeNeedsExportQuotes() {
 
 constexpr std::array<bool, 256> NeedsExportQuotesTable = MakeNeedsExportQuotes();
 
-// True when `item` holds a byte that `marked` marks; every marked byte is below 0x2D. Text rarely
-// holds such a byte, so eight bytes at a time are first tested for any byte below 0x2D.
+// True when `item` holds a byte that `marked` marks; every marked byte is below 0x2D.
 bool HoldsMarkedByte(std::string_view item, const std::array<bool, 256>& marked) {
-  constexpr std::uint64_t ones = 0x0101010101010101u;
-  constexpr std::uint64_t highs = 0x8080808080808080u;
-  std::size_t i = 0;
-  for (; i + 8 <= item.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, item.data() + i, 8);
-    if (((word - ones * 0x2D) & ~word & highs) == 0) continue;
-    for (std::size_t k = i; k < i + 8; ++k) {
-      if (marked[static_cast<unsigned char>(item[k])]) return true;
-    }
-  }
-  for (; i < item.size(); ++i) {
+  for (std::size_t i = FindLowByte(item, 0); i < item.size(); i = FindLowByte(item, i + 1)) {
     if (marked[static_cast<unsigned char>(item[i])]) return true;
   }
   return false;
