@@ -1,5 +1,6 @@
 #include "addressbook/AddressBook.h"
 
+#include <optional>
 #include <thread>
 
 #include "addressbook/AddressBookText.h"
@@ -18,22 +19,24 @@ constexpr std::size_t TwoPartBookBytes = 1 << 20;
 
 BookLoad LoadAddressBook(const std::string& path) {
   BookLoad load;
-  std::string bytes;
+  std::optional<WholeFile> file;
   try {
-    bytes = ReadWholeFile(path);
+    file.emplace(path);
   } catch (const FileOpenError& e) {
     load.Reason = e.Message();
     return load;
   }
+  std::string_view bytes = file->Text();
   if (bytes.empty()) {
     load.Status = BookLoadStatus::Empty;
     return load;
   }
-  const bool marked = bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") ||
-                      bytes.starts_with("\xFE\xFF");
-  if (marked) {
+  std::string decoded;
+  if (bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") ||
+      bytes.starts_with("\xFE\xFF")) {
     TextEncoding encoding;
-    bytes = DecodeFileBytes(bytes, encoding);
+    decoded = DecodeFileBytes(bytes, encoding);
+    bytes = decoded;
   }
   // A large book is prepared in two halves at once where two processors can take them.
   if (bytes.size() >= TwoPartBookBytes && std::thread::hardware_concurrency() >= 2) {
@@ -41,7 +44,6 @@ BookLoad LoadAddressBook(const std::string& path) {
   } else {
     load.Book = AddressBook::FromText(PrepareAddressBookText(bytes));
   }
-  bytes = std::string();
   load.Status = load.Book.Count() > 0 ? BookLoadStatus::Loaded : BookLoadStatus::NoLine;
   return load;
 }

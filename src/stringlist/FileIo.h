@@ -2,6 +2,7 @@
 // Whole-file reads and writes with the program's error types. Paths are native (UTF-8) paths.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,22 @@ namespace sorano {
 // Returns the whole content of the file. Throws FileOpenError when it cannot be opened or read
 // (a directory included).
 std::string ReadWholeFile(const std::string& path);
+
+// A file's whole content read into memory, as ReadWholeFile reads it; a large regular file is
+// read in two halves at once, by the calling thread and one more. Throws FileOpenError like
+// ReadWholeFile.
+class WholeFile {
+ public:
+  explicit WholeFile(const std::string& path);
+  WholeFile(const WholeFile&) = delete;
+  WholeFile& operator=(const WholeFile&) = delete;
+  std::string_view Text() const { return Text_; }
+
+ private:
+  std::unique_ptr<char[]> Data_;
+  std::string Copy_;  // a small file, one that is no regular file, or one that changed meanwhile
+  std::string_view Text_;
+};
 
 // A file's whole content mapped read-only into memory, for reading a large file without copying
 // it. Throws FileOpenError like ReadWholeFile, and also for anything that is no regular file (a
