@@ -72,6 +72,12 @@ int main(int argc, char** argv) {
         load.Book, columns, true,
         {[&](const DiagnosisInput& in) { return engine.DiagnoseAddress(in, nullptr); }, {}, {}});
   });
+  Time("the same, told the codes ahead", 3, [&] {
+    CheckRunHooks hooks;
+    hooks.Diagnose = [&](const DiagnosisInput& in) { return engine.DiagnoseAddress(in, nullptr); };
+    hooks.Upcoming = [&](std::string_view postal) { engine.Upcoming(postal); };
+    run = RunCheck(load.Book, columns, true, hooks);
+  });
   std::string text;
   Time("export lines (all rows)", 7, [&] { text = ExportText(run.Results, ExportFilter::All); });
   Time("to UTF-8 (--encoding utf-8)", 3, [&] { ToUtf8(text); });

@@ -1,5 +1,8 @@
 #include "addressbook/AddressBook.h"
 
+#include <optional>
+#include <thread>
+
 #include "addressbook/AddressBookText.h"
 #include "stringlist/CommaText.h"
 #include "stringlist/Errors.h"
@@ -7,31 +10,40 @@
 #include "stringlist/StringList.h"
 
 namespace sorano {
+namespace {
+
+// From this size on a book's text is prepared in two parts.
+constexpr std::size_t TwoPartBookBytes = 1 << 20;
+
+}  // namespace
 
 BookLoad LoadAddressBook(const std::string& path) {
   BookLoad load;
-  std::string bytes;
+  std::optional<WholeFile> file;
   try {
-    bytes = ReadWholeFile(path);
+    file.emplace(path);
   } catch (const FileOpenError& e) {
     load.Reason = e.Message();
     return load;
   }
+  std::string_view bytes = file->Text();
   if (bytes.empty()) {
     load.Status = BookLoadStatus::Empty;
     return load;
   }
-  std::string prepared;
-  const bool marked = bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") ||
-                      bytes.starts_with("\xFE\xFF");
-  if (marked) {
+  std::string decoded;
+  if (bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") ||
+      bytes.starts_with("\xFE\xFF")) {
     TextEncoding encoding;
-    prepared = PrepareAddressBookText(DecodeFileBytes(bytes, encoding));
-  } else {
-    prepared = PrepareAddressBookText(bytes);
+    decoded = DecodeFileBytes(bytes, encoding);
+    bytes = decoded;
   }
-  bytes = std::string();
-  load.Book = AddressBook::FromText(std::move(prepared));
+  // A large book is prepared in two halves at once where two processors can take them.
+  if (bytes.size() >= TwoPartBookBytes && std::thread::hardware_concurrency() >= 2) {
+    load.Book = PrepareAddressBookLines(bytes, bytes.size() / 2);
+  } else {
+    load.Book = AddressBook::FromText(PrepareAddressBookText(bytes));
+  }
   load.Status = load.Book.Count() > 0 ? BookLoadStatus::Loaded : BookLoadStatus::NoLine;
   return load;
 }

@@ -9,10 +9,19 @@
 #include <string>
 #include <string_view>
 
+#include "addressbook/PackedLines.h"
+
 namespace sorano {
 
 // Returns the prepared text: one line per record, each followed by CR LF. Lines of `text` end at
 // CR LF, CR or LF. An unclosed quoted field runs to the end of the text.
 std::string PrepareAddressBookText(std::string_view text);
+
+// The lines of that text, PackedLines::FromText(PrepareAddressBookText(text)), prepared in two
+// parts at once: the part from the first line start at or after `split` on a thread of its own.
+// Where that line start turns out to lie inside a record (a quoted field with line breaks), this
+// thread reads on until it meets a record start that the other part met as well, or to the end.
+// Falls back to one thread when none can be started.
+PackedLines PrepareAddressBookLines(std::string_view text, std::size_t split);
 
 }  // namespace sorano

@@ -1,4 +1,5 @@
 #include "addressbook/BookRecords.h"
+#include "stringlist/CommaText.h"
 
 #include <array>
 
@@ -104,7 +105,7 @@ class RecordReader {
   void ReadBare(std::string& item) {
     const std::size_t start = I_;
     bool space = false;
-    for (; I_ < Text_.size(); ++I_) {
+    for (; (I_ = FindLowByte(Text_, I_)) < Text_.size(); ++I_) {
       const ByteClass c = ClassAt(I_);
       if (c > Space) break;
       space |= c == Space;
@@ -133,9 +134,10 @@ class RecordReader {
         continue;
       }
       const std::size_t start = I_;
-      while (I_ < Text_.size() &&
-             (ClassAt(I_) == Text || (ClassAt(I_) > Quote && ClassAt(I_) < LineBreak)))
-        ++I_;
+      for (; (I_ = FindLowByte(Text_, I_)) < Text_.size(); ++I_) {
+        const ByteClass c = ClassAt(I_);
+        if (c == Quote || c == LineBreak) break;
+      }
       item.append(Text_.substr(start, I_ - start));
     }
   }

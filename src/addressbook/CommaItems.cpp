@@ -1,8 +1,8 @@
 #include "addressbook/CommaItems.h"
 
 #include <array>
-#include <cstdint>
-#include <cstring>
+
+#include "stringlist/CommaText.h"
 
 namespace sorano {
 namespace {
@@ -17,26 +17,29 @@ constexpr std::array<bool, 256> MakeNeedsQuotes() {
 
 constexpr std::array<bool, 256> NeedsQuotes = MakeNeedsQuotes();
 
-}  // namespace
+constexpr std::array<bool, 256> MakeNeedsExportQuotes() {
+  std::array<bool, 256> needs{};
+  needs['"'] = true;
+  needs[','] = true;
+  return needs;
+}
 
-bool NeedsCommaTextQuotes(std::string_view item) {
-  // Every byte that asks for quotes is below 0x2D, and text rarely holds such a byte, so eight
-  // bytes at a time are first tested for any byte below 0x2D.
-  constexpr std::uint64_t ones = 0x0101010101010101u;
-  constexpr std::uint64_t highs = 0x8080808080808080u;
-  std::size_t i = 0;
-  for (; i + 8 <= item.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, item.data() + i, 8);
-    if (((word - ones * 0x2D) & ~word & highs) == 0) continue;
-    for (std::size_t k = i; k < i + 8; ++k) {
-      if (NeedsQuotes[static_cast<unsigned char>(item[k])]) return true;
-    }
-  }
-  for (; i < item.size(); ++i) {
-    if (NeedsQuotes[static_cast<unsigned char>(item[i])]) return true;
+constexpr std::array<bool, 256> NeedsExportQuotesTable = MakeNeedsExportQuotes();
+
+// True when `item` holds a byte that `marked` marks; every marked byte is below 0x2D.
+bool HoldsMarkedByte(std::string_view item, const std::array<bool, 256>& marked) {
+  for (std::size_t i = FindLowByte(item, 0); i < item.size(); i = FindLowByte(item, i + 1)) {
+    if (marked[static_cast<unsigned char>(item[i])]) return true;
   }
   return false;
+}
+
+}  // namespace
+
+bool NeedsCommaTextQuotes(std::string_view item) { return HoldsMarkedByte(item, NeedsQuotes); }
+
+bool NeedsExportQuotes(std::string_view item) {
+  return HoldsMarkedByte(item, NeedsExportQuotesTable);
 }
 
 void AppendQuotedItem(std::string& out, std::string_view item) {

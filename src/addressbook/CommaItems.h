@@ -14,6 +14,9 @@ namespace sorano {
 // True when `item` holds a quote, a comma or a blank (0x01-0x20).
 bool NeedsCommaTextQuotes(std::string_view item);
 
+// True when `item` holds a quote or a comma: what an export file's item is quoted for.
+bool NeedsExportQuotes(std::string_view item);
+
 // Appends `item` wrapped in quotes, its own quotes doubled.
 void AppendQuotedItem(std::string& out, std::string_view item);
 

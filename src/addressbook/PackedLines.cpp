@@ -16,6 +16,13 @@ PackedLines PackedLines::FromText(std::string text) {
   return lines;
 }
 
+PackedLines PackedLines::FromLines(std::string text, std::vector<std::size_t> starts) {
+  PackedLines lines;
+  lines.Text_ = std::move(text);
+  lines.Starts_ = std::move(starts);
+  return lines;
+}
+
 std::string_view PackedLines::Line(int index) const {
   if (index < 0 || index >= Count()) throw StringListError(index);
   const std::size_t k = static_cast<std::size_t>(index);

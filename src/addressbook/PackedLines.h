@@ -20,6 +20,10 @@ class PackedLines {
   // Requires that form; PrepareAddressBookText gives it.
   static PackedLines FromText(std::string text);
 
+  // The same list from `text` and `starts`, the offset of each of its lines in order, found
+  // while the text was made. Requires that `starts` is what FromText would find in `text`.
+  static PackedLines FromLines(std::string text, std::vector<std::size_t> starts);
+
   // Number of lines.
   int Count() const { return static_cast<int>(Starts_.size()); }
 

@@ -427,6 +427,26 @@ MatchState CheckProgram::MatchFullWidth(std::string_view full, MatchState state,
   return FindCharacters(full, town, start) != std::string_view::npos ? TownMatched : CityMatched;
 }
 
+void CheckProgram::Upcoming(std::string_view postalField) {
+  // The three fetch steps of a code are taken when it is told and four and eight codes later,
+  // each some diagnoses after the step before it, so that its data has arrived by the next step.
+  constexpr std::size_t Step = 4;
+  constexpr std::size_t Mask = std::tuple_size_v<decltype(Upcoming_)> - 1;
+  static_assert(((Mask + 1) & Mask) == 0 && Mask >= 2 * Step);
+  const std::string code = NormalisePostalCode(postalField);
+  const std::uint64_t key = code.size() == 7 ? PrefectureRecords::KeyOf(code) : 0;
+  UpcomingAt_ = (UpcomingAt_ + 1) & Mask;
+  Upcoming_[UpcomingAt_] = key;
+  const PrefectureRecords& records = *BuiltRecords_;
+  if (key != 0) records.PrefetchSlot(key);
+  if (const std::uint64_t k = Upcoming_[(UpcomingAt_ - Step) & Mask]; k != 0) {
+    records.PrefetchRecords(k);
+  }
+  if (const std::uint64_t k = Upcoming_[(UpcomingAt_ - 2 * Step) & Mask]; k != 0) {
+    records.PrefetchTexts(k);
+  }
+}
+
 std::string CheckProgram::DiagnoseAddress(const DiagnosisInput& record, WindowHandle owner) {
   if (Host_.ProcessMessages) Host_.ProcessMessages();
   const std::string code = NormalisePostalCode(record[0]);

@@ -89,6 +89,12 @@ class CheckProgram {
   // "例外発生！" after an exception report owned by `owner`. Processes pending events first.
   std::string DiagnoseAddress(const DiagnosisInput& record, WindowHandle owner);
 
+  // Tells the engine the postal-code field of a record it will diagnose soon. A run that tells
+  // each record's field, in order, some twelve records before diagnosing it finds the parts of
+  // the database its lookups read already fetched into the processor's cache. Changes no
+  // result; any field may be told, or none.
+  void Upcoming(std::string_view postalField);
+
   // Matches one address field against candidate k (0 <= k < CandidateCount) from `state`;
   // returns the new state. May replace CandidateTowns[k] by its stem.
   MatchState MatchAddressField(std::string_view field, MatchState state, int k);
@@ -205,7 +211,10 @@ class CheckProgram {
   bool SetupWatched_ = false;
   std::unique_ptr<ChangeWatch> Watch_;
   std::array<std::string, 4> FullWidthFields_;  // reused by every diagnosis
-  std::array<std::uint64_t, 3> Upcoming_{};     // keys of the hinted codes, newest first
+  // The keys of the codes told by Upcoming, in a ring (0 where no code was told); the newest at
+  // UpcomingAt_.
+  std::array<std::uint64_t, 16> Upcoming_{};
+  std::size_t UpcomingAt_ = 0;
 };
 
 }  // namespace sorano

@@ -8,6 +8,7 @@
 #include "postal/PreparedBytes.h"
 #include "postal/TextNormalisation.h"
 #include "stringlist/CommaText.h"
+#include "stringlist/Concurrent.h"
 #include "stringlist/Cp932.h"
 #include "stringlist/Errors.h"
 
@@ -142,38 +143,51 @@ bool PrefectureRecords::LoadFinished(ByteReader& in, std::uint32_t groupCount) {
   if (size != std::size_t{1} << (64 - shift) || runCount > recordCount) return false;
   const std::string_view arena = in.Take(arenaSize);
   const std::string_view records = in.Take(std::uint64_t{recordCount} * sizeof(Record));
+  // A run: its slot, its count and its key.
+  constexpr std::size_t RunBytes = 4 + 4 + 8;
+  const std::string_view runs = in.Take(std::uint64_t{runCount} * RunBytes);
   if (!in.Ok()) return false;
-  Arena_.assign(arena);
-  Records_.resize(recordCount);
-  if (recordCount > 0) std::memcpy(Records_.data(), records.data(), records.size());
-  const auto inArena = [&](std::uint32_t offset, std::uint32_t length) {
-    return std::uint64_t{offset} + length <= Arena_.size();
-  };
-  for (const Record& r : Records_) {
-    if (!inArena(r.Code, r.CodeLength) || !inArena(r.City, r.CityLength) ||
-        !inArena(r.Town, r.TownLength) || !inArena(r.Shown, r.ShownLength) ||
-        r.Group >= groupCount) {
-      return false;
-    }
-  }
+  // The slot table is made beside the copy and the check of the records.
+  bool slotsOk = false, recordsOk = false;
+  RunTogether(
+      [&] {
+        Slots_.assign(size, Slot{});
+        // A run's key is taken as stored: the caller has checked the bytes' fingerprint, and a
+        // wrong key could only make a lookup miss, never read outside the tables. Places and
+        // counts are checked, and there are fewer runs than slots, so a lookup always meets an
+        // empty slot.
+        ByteReader r(runs);
+        std::uint32_t next = 0;
+        for (std::uint32_t run = 0; run < runCount; ++run) {
+          const std::uint32_t s = r.U32();
+          const std::uint32_t count = r.U32();
+          const std::uint64_t key = r.U64();
+          if (s >= size || count == 0 || count > recordCount - next || Slots_[s].Count != 0) {
+            return;
+          }
+          Slots_[s] = Slot{key, next, count};
+          next += count;
+        }
+        slotsOk = next == recordCount;
+      },
+      [&] {
+        Arena_.assign(arena);
+        Records_.resize(recordCount);
+        if (recordCount > 0) std::memcpy(Records_.data(), records.data(), records.size());
+        const auto inArena = [&](std::uint32_t offset, std::uint32_t length) {
+          return std::uint64_t{offset} + length <= Arena_.size();
+        };
+        for (const Record& r : Records_) {
+          if (!inArena(r.Code, r.CodeLength) || !inArena(r.City, r.CityLength) ||
+              !inArena(r.Town, r.TownLength) || !inArena(r.Shown, r.ShownLength) ||
+              r.Group >= groupCount) {
+            return;
+          }
+        }
+        recordsOk = true;
+      });
   SlotShift_ = shift;
-  Slots_.assign(size, Slot{});
-  // A run's key is taken as stored: the caller has checked the bytes' fingerprint, and a wrong
-  // key could only make a lookup miss, never read outside the tables. Places and counts are
-  // checked, and there are fewer runs than slots, so a lookup always meets an empty slot.
-  std::uint32_t next = 0;
-  for (std::uint32_t run = 0; run < runCount; ++run) {
-    const std::uint32_t s = in.U32();
-    const std::uint32_t count = in.U32();
-    const std::uint64_t key = in.U64();
-    if (!in.Ok() || s >= size || count == 0 || count > recordCount - next || Slots_[s].Count != 0) {
-      return false;
-    }
-    Slots_[s] = Slot{key, next, count};
-    next += count;
-  }
-  if (next != recordCount) return false;
-  return true;
+  return slotsOk && recordsOk;
 }
 
 void PrefectureRecords::Parse(std::string_view text) {

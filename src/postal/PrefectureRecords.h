@@ -3,6 +3,7 @@
 // comma-text rules into code, city and town area, with the town area shown in the converted
 // address and the one kept for matching.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -76,6 +77,32 @@ class PrefectureRecords {
     }
   }
 
+  // Three steps that start fetching into the processor's cache what ForEachWithCode reads for
+  // a code of key `key`: its slot, then the records of its run, then their texts. Each step
+  // reads what the one before fetched, so they are meant to be taken some lookups apart, in this
+  // order. They change nothing.
+  void PrefetchSlot(std::uint64_t key) const {
+    if (!Slots_.empty()) Prefetch(&Slots_[Hash(key) & (Slots_.size() - 1)]);
+  }
+  void PrefetchRecords(std::uint64_t key) const {
+    const Slot* slot = FindSlot(key);
+    if (slot == nullptr) return;
+    Prefetch(&Records_[slot->First]);
+    Prefetch(&Records_[slot->First + slot->Count - 1]);
+  }
+  void PrefetchTexts(std::uint64_t key) const {
+    const Slot* slot = FindSlot(key);
+    if (slot == nullptr) return;
+    // A few records are enough: a code rarely has more, and those that do are read in order.
+    const std::uint32_t end = slot->First + std::min<std::uint32_t>(slot->Count, 4);
+    for (std::uint32_t k = slot->First; k < end; ++k) {
+      const Record& r = Records_[k];
+      Prefetch(Arena_.data() + r.City);
+      Prefetch(Arena_.data() + r.Town);
+      if (r.Shown != r.Town) Prefetch(Arena_.data() + r.Shown);
+    }
+  }
+
   // The first eight bytes of a code, zero-padded, big-endian: keys order as the codes do, and
   // equal keys are told apart by comparing the whole code.
   static std::uint64_t KeyOf(std::string_view code) {
@@ -97,6 +124,26 @@ class PrefectureRecords {
     std::uint32_t First = 0;
     std::uint32_t Count = 0;  // 0: empty slot
   };
+  // Asks for the cache line at `p`. The compiler would drop a prefetch whose address only loads
+  // lead to, as if it did nothing; this one it keeps.
+  static void Prefetch(const void* p) {
+#if defined(__x86_64__) || defined(__i386__)
+    asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(p)));
+#else
+    __builtin_prefetch(p);
+#endif
+  }
+
+  // The slot of `key`, or null when no record has that key.
+  const Slot* FindSlot(std::uint64_t key) const {
+    if (Slots_.empty()) return nullptr;
+    for (std::size_t s = Hash(key) & (Slots_.size() - 1);; s = (s + 1) & (Slots_.size() - 1)) {
+      const Slot& slot = Slots_[s];
+      if (slot.Count == 0) return nullptr;
+      if (slot.Key == key) return &slot;
+    }
+  }
+
   // Fibonacci hashing: the top bits of the product, as many as the table needs.
   std::size_t Hash(std::uint64_t key) const {
     return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> SlotShift_);

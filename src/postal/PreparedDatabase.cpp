@@ -3,6 +3,7 @@
 #include "postal/ContentHash.h"
 #include "postal/PreparedBytes.h"
 #include "postal/WorkFiles.h"
+#include "stringlist/Concurrent.h"
 #include "stringlist/Errors.h"
 #include "stringlist/FileIo.h"
 
@@ -129,29 +130,38 @@ std::optional<PreparedDatabase> LoadPreparedDatabase(const std::string& path,
   const FileIdentity stored = LoadIdentity(header);
   const std::uint64_t storedSourceHash = header.U64();
   const std::string_view payload = header.Take(payloadSize);
-  if (!header.AtEnd() || ContentHash(payload) != payloadHash) return std::nullopt;
-
-  // Tied to its source: the same file, or a file of the same content (a copy, a restore).
+  if (!header.AtEnd()) return std::nullopt;
   const auto source = IdentifyFile(sourcePath);
+  PreparedDatabase db;
+  if (source && *source == stored) {
+    // The common case, the very file it was made from: the tables are read while the payload's
+    // fingerprint is taken beside them. Reading checks every bound, so bytes not yet vouched
+    // for are read safely, and they are used only if the fingerprint then agrees.
+    bool loaded = false;
+    std::uint64_t hash = 0;
+    RunTogether([&] { hash = ContentHash(payload); }, [&] { loaded = LoadPayload(payload, db); });
+    if (hash != payloadHash || !loaded) return std::nullopt;
+    result = PreparedState::Current;
+    return db;
+  }
+  if (ContentHash(payload) != payloadHash) return std::nullopt;
+  // Tied to its source: the same file, or a file of the same content (a copy, a restore).
   if (!source) {
     result = PreparedState::Stale;
     return std::nullopt;
   }
-  if (*source != stored) {
-    bool same = false;
-    try {
-      const MappedFile file(sourcePath);
-      same = file.Text().size() == static_cast<std::size_t>(stored.Size) &&
-             ContentHash(file.Text()) == storedSourceHash;
-    } catch (const Error&) {
-      same = false;
-    }
-    if (!same) {
-      result = PreparedState::Stale;
-      return std::nullopt;
-    }
+  bool same = false;
+  try {
+    const MappedFile file(sourcePath);
+    same = file.Text().size() == static_cast<std::size_t>(stored.Size) &&
+           ContentHash(file.Text()) == storedSourceHash;
+  } catch (const Error&) {
+    same = false;
   }
-  PreparedDatabase db;
+  if (!same) {
+    result = PreparedState::Stale;
+    return std::nullopt;
+  }
   if (!LoadPayload(payload, db)) return std::nullopt;
   result = PreparedState::Current;
   return db;

@@ -78,9 +78,15 @@ void ToFullWidthInto(std::string_view input, std::string& out) {
   out.clear();
   out.reserve(text.size() * 2);
   for (std::size_t i = 0; i < text.size();) {
-    if (CharLength(text, i) == 2) {
-      out.append(text.substr(i, 2));
-      i += 2;
+    // A run of two-byte characters stays as it is.
+    std::size_t end = i;
+    while (CharLength(text, end) == 2) {
+      end += 2;
+      if (end >= text.size()) break;
+    }
+    if (end > i) {
+      out.append(text.substr(i, end - i));
+      i = end;
       continue;
     }
     const unsigned char b = static_cast<unsigned char>(text[i]);

@@ -1,6 +1,7 @@
 #include "run/CheckRun.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <thread>
 #include <vector>
@@ -8,12 +9,19 @@
 #include "postal/PostalTexts.h"
 #include "run/ResultFields.h"
 #include "stringlist/CommaText.h"
+#include "stringlist/Cp932.h"
 
 namespace sorano {
 namespace {
 
 // Roughly what a diagnosis adds to a record: the converted address and the verdict.
 constexpr std::size_t DiagnosisBytesPerRecord = 64;
+
+// The records of one block of an export run.
+constexpr int ExportBlockRecords = 2048;
+
+// More threads than this are never started for one run.
+constexpr std::size_t MaxRunThreads = 64;
 
 constexpr Role Addresses[] = {Role::Address1, Role::Address2, Role::Address3, Role::Address4};
 
@@ -25,20 +33,114 @@ int RunPercentage(int index, int count) {
 
 namespace {
 
-// Runs lines first..last-1 into `run.Results` (which holds the header line already); on any
-// other ending than Completed the results are dropped.
-void RunLines(const AddressBook& book, const ColumnMap& columns, int first, int last,
-              const CheckRunHooks& hooks, CheckRunResult& run) {
+// How a run, or a part of one, ended.
+struct RunEnding {
+  RunOutcome Outcome = RunOutcome::Completed;
+  int FailedLine = -1;
+  std::exception_ptr Failure;
+};
+
+// The mapped fields of a record in result-line form, each followed by its comma.
+void AppendResultFields(std::string& line, const ColumnMap& columns,
+                        const std::vector<std::string_view>& fields) {
+  for (int k : columns.Columns) {
+    if (k != 0) AppendResultField(line, fields[static_cast<std::size_t>(k - 1)]);
+    line.push_back(',');
+  }
+}
+
+// True when `diagnosis` holds exactly one comma and neither a quote nor a blank. A result line
+// ending in it then splits into its mapped fields as they are, the text before that comma and
+// the text after it (`verdict`), and its export line writes these two as they are.
+bool IsPlainDiagnosis(std::string_view diagnosis, std::string_view& verdict) {
+  std::size_t comma = std::string_view::npos;
+  for (std::size_t i = 0; i < diagnosis.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(diagnosis[i]);
+    if (c > ',') continue;
+    if (c == ',') {
+      if (comma != std::string_view::npos) return false;
+      comma = i;
+    } else if (c == '"' || IsBlank(c)) {
+      return false;
+    }
+  }
+  if (comma == std::string_view::npos) return false;
+  verdict = diagnosis.substr(comma + 1);
+  return true;
+}
+
+// Keeps every record's result line.
+class ResultSink {
+ public:
+  explicit ResultSink(ResultList& results) : Results_(results) {}
+
+  void Add(const ColumnMap& columns, const std::vector<std::string_view>& fields,
+           std::string_view diagnosis) {
+    Line_.clear();
+    AppendResultFields(Line_, columns, fields);
+    Line_ += diagnosis;
+    Results_.Add(Line_);
+  }
+
+  void Drop() { Results_ = ResultList(); }
+
+ private:
+  ResultList& Results_;
+  std::string Line_;
+};
+
+// Writes the export line of every record the filter keeps, as ExportText writes it from the
+// record's result line.
+class ExportSink {
+ public:
+  ExportSink(std::string& text, ExportFilter filter) : Text_(text), Filter_(filter) {}
+
+  void Add(const ColumnMap& columns, const std::vector<std::string_view>& fields,
+           std::string_view diagnosis) {
+    // The split of the result line would give back the fields themselves and the diagnosis's
+    // two parts: the export line is written from them without making the result line.
+    if (std::string_view verdict; IsPlainDiagnosis(diagnosis, verdict)) {
+      if (!ExportKeeps(Filter_, verdict)) return;
+      for (int k : columns.Columns) {
+        if (k != 0) AppendExportItem(Text_, fields[static_cast<std::size_t>(k - 1)]);
+        Text_.push_back(',');
+      }
+      Text_ += diagnosis;
+      Text_ += "\r\n";
+      return;
+    }
+    Line_.clear();
+    AppendResultFields(Line_, columns, fields);
+    Line_ += diagnosis;
+    AppendExportRow(Text_, Line_, Filter_, Items_, Scratch_);
+  }
+
+  void Drop() { Text_ = std::string(); }
+
+ private:
+  std::string& Text_;
+  ExportFilter Filter_;
+  std::string Line_;
+  std::vector<std::string_view> Items_;
+  std::string Scratch_;
+};
+
+// Runs lines first..last-1 into `sink`; on any other ending than Completed the sink drops what
+// it holds.
+template <typename Sink>
+RunEnding RunLines(const AddressBook& book, const ColumnMap& columns, int first, int last,
+                   const CheckRunHooks& hooks, Sink& sink) {
   const int count = book.Count();
   std::vector<std::string_view> fields;
   std::string scratch;
-  std::string line;
   DiagnosisInput input;
+  RunEnding ending;
   auto fail = [&](RunOutcome outcome, int i, std::exception_ptr failure = nullptr) {
-    run.Outcome = outcome;
-    run.FailedLine = i;
-    run.Results = ResultList();
-    run.Failure = std::move(failure);
+    ending.Outcome = outcome;
+    ending.FailedLine = i;
+    ending.Failure = std::move(failure);
+    sink.Drop();
+    return ending;
   };
   // The field of column k (1-based), or null when the record has no such field.
   auto field = [&](int k) -> const std::string_view* {
@@ -48,17 +150,33 @@ void RunLines(const AddressBook& book, const ColumnMap& columns, int first, int 
   // millions of commas then costs no more than its text.
   const std::size_t highest =
       static_cast<std::size_t>(*std::max_element(columns.Columns.begin(), columns.Columns.end()));
+  // The postal codes of later records are read as far as their column only.
+  const int postalColumn = columns[Role::PostalCode];
+  std::vector<std::string_view> aheadFields;
+  std::string aheadScratch;
+  auto tell = [&](int j) {
+    if (j >= last) return;
+    std::string_view postal;
+    if (postalColumn >= 1) {
+      SplitCommaTextViews(book.Line(j), aheadFields, aheadScratch,
+                          static_cast<std::size_t>(postalColumn));
+      if (aheadFields.size() >= static_cast<std::size_t>(postalColumn)) {
+        postal = aheadFields[static_cast<std::size_t>(postalColumn - 1)];
+      }
+    }
+    hooks.Upcoming(postal);
+  };
   for (int i = first; i < last; ++i) {
     try {
-      SplitCommaTextViews(book.Line(i), fields, scratch, highest);
-      line.clear();
-      for (int k : columns.Columns) {
-        if (k != 0) {
-          const std::string_view* f = field(k);
-          if (f == nullptr) return fail(RunOutcome::RecordError, i);
-          AppendResultField(line, *f);
+      if (hooks.Upcoming) {
+        if (i == first) {
+          for (int j = first; j < first + LookAhead; ++j) tell(j);
         }
-        line.push_back(',');
+        tell(i + LookAhead);
+      }
+      SplitCommaTextViews(book.Line(i), fields, scratch, highest);
+      for (int k : columns.Columns) {
+        if (k != 0 && field(k) == nullptr) return fail(RunOutcome::RecordError, i);
       }
       const std::string_view* postal = field(columns[Role::PostalCode]);
       if (postal == nullptr) return fail(RunOutcome::RecordError, i);
@@ -74,27 +192,59 @@ void RunLines(const AddressBook& book, const ColumnMap& columns, int first, int 
       const std::string diagnosis = hooks.Diagnose(input);
       if (diagnosis == ExceptionResult()) return fail(RunOutcome::DiagnosisException, i);
       if (hooks.StopRequested && hooks.StopRequested()) {
-        run.Outcome = RunOutcome::Cancelled;
-        run.Results = ResultList();
-        return;
+        ending.Outcome = RunOutcome::Cancelled;
+        sink.Drop();
+        return ending;
       }
-      line += diagnosis;
-      run.Results.Add(line);
+      sink.Add(columns, fields, diagnosis);
       if (hooks.Progress) hooks.Progress(i, count, RunPercentage(i, count));
     } catch (const std::exception&) {
       return fail(RunOutcome::RecordError, i, std::current_exception());
     }
   }
+  return ending;
+}
+
+// About how many bytes lines first..last-1 take in a result list or an export text.
+std::size_t LineBytes(const AddressBook& book, int first, int last) {
+  const std::size_t lines = static_cast<std::size_t>(last - first);
+  const std::size_t bytes =
+      book.Count() > 0 ? book.Text().size() * lines / static_cast<std::size_t>(book.Count()) : 0;
+  return bytes + lines * DiagnosisBytesPerRecord;
 }
 
 // A run's result list with room for the lines first..last-1.
 ResultList ResultListFor(const AddressBook& book, int first, int last) {
   ResultList results = NewResultList();
-  const std::size_t lines = static_cast<std::size_t>(last - first);
-  const std::size_t bytes =
-      book.Count() > 0 ? book.Text().size() * lines / static_cast<std::size_t>(book.Count()) : 0;
-  results.Reserve(lines, bytes + lines * DiagnosisBytesPerRecord);
+  results.Reserve(static_cast<std::size_t>(last - first), LineBytes(book, first, last));
   return results;
+}
+
+// Runs work(k, from, to) for each of `n` consecutive parts of the records from..., each but the
+// last on a thread of its own, and returns what escaped each part: an exception must not leave
+// a thread, where it would end the process.
+template <typename Work>
+std::vector<std::exception_ptr> RunParts(int first, int records, int n, const Work& work) {
+  std::vector<std::exception_ptr> escaped(static_cast<std::size_t>(n));
+  std::vector<std::jthread> threads;
+  for (int k = 0; k < n; ++k) {
+    const int from = first + static_cast<int>(static_cast<long long>(records) * k / n);
+    const int to = first + static_cast<int>(static_cast<long long>(records) * (k + 1) / n);
+    auto guarded = [&, k, from, to] {
+      try {
+        work(static_cast<std::size_t>(k), from, to);
+      } catch (...) {
+        escaped[static_cast<std::size_t>(k)] = std::current_exception();
+      }
+    };
+    if (k + 1 < n) {
+      threads.emplace_back(guarded);
+    } else {
+      guarded();
+    }
+  }
+  threads.clear();
+  return escaped;
 }
 
 }  // namespace
@@ -105,7 +255,11 @@ CheckRunResult RunCheck(const AddressBook& book, const ColumnMap& columns, bool 
   const int last = book.Count();
   CheckRunResult run;
   run.Results = ResultListFor(book, first, last);
-  RunLines(book, columns, first, last, hooks, run);
+  ResultSink sink(run.Results);
+  const RunEnding ending = RunLines(book, columns, first, last, hooks, sink);
+  run.Outcome = ending.Outcome;
+  run.FailedLine = ending.FailedLine;
+  run.Failure = ending.Failure;
   return run;
 }
 
@@ -116,31 +270,15 @@ CheckRunResult RunCheckInParts(const AddressBook& book, const ColumnMap& columns
   const int n = static_cast<int>(parts.size());
   if (n <= 1 || records < n) return RunCheck(book, columns, firstLineHoldsNames, parts.at(0));
   std::vector<CheckRunResult> runs(static_cast<std::size_t>(n));
-  // What escaped each part (memory running out for its result list, say): an exception must not
-  // leave a thread, where it would end the process.
-  std::vector<std::exception_ptr> escaped(static_cast<std::size_t>(n));
-  {
-    std::vector<std::jthread> threads;
-    for (int k = 0; k < n; ++k) {
-      const int from = first + static_cast<int>(static_cast<long long>(records) * k / n);
-      const int to = first + static_cast<int>(static_cast<long long>(records) * (k + 1) / n);
-      auto work = [&, k, from, to] {
-        const std::size_t part = static_cast<std::size_t>(k);
-        try {
-          CheckRunResult& run = runs[part];
-          run.Results = ResultListFor(book, from, to);
-          RunLines(book, columns, from, to, parts[part], run);
-        } catch (...) {
-          escaped[part] = std::current_exception();
-        }
-      };
-      if (k + 1 < n) {
-        threads.emplace_back(work);
-      } else {
-        work();
-      }
-    }
-  }
+  const auto escaped = RunParts(first, records, n, [&](std::size_t k, int from, int to) {
+    CheckRunResult& run = runs[k];
+    run.Results = ResultListFor(book, from, to);
+    ResultSink sink(run.Results);
+    const RunEnding ending = RunLines(book, columns, from, to, parts[k], sink);
+    run.Outcome = ending.Outcome;
+    run.FailedLine = ending.FailedLine;
+    run.Failure = ending.Failure;
+  });
   // The first part that did not complete ends the run as a whole run would have ended.
   for (std::size_t k = 0; k < runs.size(); ++k) {
     if (escaped[k]) std::rethrow_exception(escaped[k]);
@@ -152,6 +290,63 @@ CheckRunResult RunCheckInParts(const AddressBook& book, const ColumnMap& columns
     for (int r = 1; r < run.Results.Count(); ++r) whole.Results.Add(run.Results.Line(r));
   }
   return whole;
+}
+
+ExportRunResult RunExportInParts(const AddressBook& book, const ColumnMap& columns,
+                                 bool firstLineHoldsNames, ExportFilter filter,
+                                 const std::vector<CheckRunHooks>& parts) {
+  const int first = firstLineHoldsNames ? 1 : 0;
+  const int last = std::max(book.Count(), first);
+  const int threads = static_cast<int>(std::min<std::size_t>(parts.size(), MaxRunThreads));
+  // Blocks of records that the parts take in turn as each is free, so that none waits for a
+  // slower one; one part takes the records as one block.
+  const int blockRecords = threads > 1 ? ExportBlockRecords : std::max(last - first, 1);
+  const int blocks = (last - first + blockRecords - 1) / blockRecords;
+  std::vector<std::string> texts(static_cast<std::size_t>(blocks));
+  std::vector<RunEnding> endings(static_cast<std::size_t>(blocks));
+  std::vector<std::exception_ptr> escaped(static_cast<std::size_t>(blocks));
+  std::atomic<int> next{0};
+  // A block that does not complete ends the run: no block after it is started.
+  std::atomic<int> end{blocks};
+  auto work = [&](std::size_t part) {
+    for (int b = next++; b < end.load(); b = next++) {
+      const std::size_t k = static_cast<std::size_t>(b);
+      const int from = first + b * blockRecords;
+      const int to = std::min(last, from + blockRecords);
+      try {
+        texts[k].reserve(LineBytes(book, from, to));
+        ExportSink sink(texts[k], filter);
+        endings[k] = RunLines(book, columns, from, to, parts.at(part), sink);
+        if (endings[k].Outcome == RunOutcome::Completed) continue;
+      } catch (...) {
+        escaped[k] = std::current_exception();
+      }
+      for (int e = end.load(); b < e && !end.compare_exchange_weak(e, b);) {
+      }
+    }
+  };
+  {
+    std::vector<std::jthread> others;
+    for (int t = 1; t < threads && t < blocks; ++t) {
+      others.emplace_back([&, t] { work(static_cast<std::size_t>(t)); });
+    }
+    work(0);
+  }
+  ExportRunResult run;
+  for (std::size_t k = 0; k < endings.size(); ++k) {
+    if (escaped[k]) std::rethrow_exception(escaped[k]);
+    if (endings[k].Outcome != RunOutcome::Completed) {
+      run.Outcome = endings[k].Outcome;
+      run.FailedLine = endings[k].FailedLine;
+      run.Failure = endings[k].Failure;
+      return run;
+    }
+  }
+  run.Pieces.reserve(texts.size() + 1);
+  run.Pieces.emplace_back();
+  AppendExportHeader(run.Pieces.back());
+  for (std::string& text : texts) run.Pieces.push_back(std::move(text));
+  return run;
 }
 
 }  // namespace sorano

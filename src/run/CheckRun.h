@@ -7,11 +7,13 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "addressbook/AddressBook.h"
 #include "addressbook/ColumnMap.h"
 #include "postal/CheckProgram.h"
+#include "run/Export.h"
 #include "run/ResultList.h"
 
 namespace sorano {
@@ -27,6 +29,9 @@ enum class RunOutcome {
   DiagnosisException,  // the diagnosis returned "例外発生！" (and has reported the exception)
 };
 
+// How many records ahead of its diagnosis a record's postal code is told to Upcoming.
+inline constexpr int LookAhead = 12;
+
 // What the run asks of its caller.
 struct CheckRunHooks {
   // Diagnoses one record: "<converted address>,<verdict>" or "例外発生！". Required.
@@ -36,6 +41,11 @@ struct CheckRunHooks {
   // Told after each record's line has been added: its line index, the book's line count (the
   // column-name line included) and RunPercentage of the two. May be empty.
   std::function<void(int index, int count, int percent)> Progress;
+  // Told the postal-code field of the record LookAhead records after the one about to be
+  // diagnosed (the first LookAhead records' fields before the first diagnosis), in order, and
+  // the empty text for a record without that field: a diagnosis can fetch ahead what it will
+  // read (CheckProgram::Upcoming). May be empty.
+  std::function<void(std::string_view)> Upcoming = {};
 };
 
 // What a run leaves.
@@ -65,6 +75,32 @@ CheckRunResult RunCheck(const AddressBook& book, const ColumnMap& columns, bool 
 // caller once every part has ended, as it would from RunCheck.
 CheckRunResult RunCheckInParts(const AddressBook& book, const ColumnMap& columns,
                                bool firstLineHoldsNames, const std::vector<CheckRunHooks>& parts);
+
+// What a run that writes the export text instead of a result list leaves.
+struct ExportRunResult {
+  RunOutcome Outcome = RunOutcome::Completed;
+  // For Completed: the text ExportText would make of the run's result list, in pieces to be
+  // written one after the other (the header line, then the lines of each part in book order);
+  // otherwise empty.
+  std::vector<std::string> Pieces;
+  // As in CheckRunResult.
+  int FailedLine = -1;
+  // As in CheckRunResult.
+  std::exception_ptr Failure;
+};
+
+// RunCheck without the result list, on parts.size() threads (this one among them), each with
+// its own hooks: the records are cut into blocks of consecutive records, which the threads take
+// in turn, each as soon as it is free, and each block's export lines under `filter` are written
+// as ExportText would write them from its result lines. The pieces, the ending (the first block
+// in book order that did not complete decides, as the first failing record would in RunCheck)
+// and what each record is told to the hooks are those of RunCheck; progress is told from each
+// thread, and a record's look-ahead starts again at each block. No block is started after one
+// that did not complete. An exception that escapes a block (memory running out for its text,
+// say) passes to the caller once every thread has ended, unless an earlier block ended the run.
+ExportRunResult RunExportInParts(const AddressBook& book, const ColumnMap& columns,
+                                 bool firstLineHoldsNames, ExportFilter filter,
+                                 const std::vector<CheckRunHooks>& parts);
 
 // The percentage shown after line `index` of `count` lines: (index + 1) * 100 / count in exact
 // integer arithmetic, truncated. Requires count > 0.

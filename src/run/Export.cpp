@@ -82,31 +82,40 @@ bool ExportKeeps(ExportFilter filter, std::string_view verdict) {
   return false;
 }
 
-std::string ExportText(const ResultList& results, ExportFilter filter) {
-  std::string text;
-  // An export line is never longer than its result line.
-  text.reserve(results.Text().size() + 256);
+void AppendExportHeader(std::string& text) {
   const auto& headers = ColumnHeaders();
   for (std::size_t c = 0; c < headers.size(); ++c) {
     if (c > 0) text.push_back(',');
     text += headers[c];
   }
   text += "\r\n";
+}
+
+bool AppendExportRow(std::string& text, std::string_view line, ExportFilter filter,
+                     std::vector<std::string_view>& items, std::string& scratch) {
+  // Most lines hold no quote and no blank: they split at their commas alone, and FormatExportLine
+  // would give them back unchanged.
+  if (std::string_view verdict; IsPlainResultLine(line, verdict)) {
+    if (!ExportKeeps(filter, verdict)) return false;
+    text += line;
+  } else {
+    SplitCommaTextViews(line, items, scratch);
+    if (!ExportKeeps(filter, items.size() > 8 ? items[8] : std::string_view())) return false;
+    AppendExportLine(text, items);
+  }
+  text += "\r\n";
+  return true;
+}
+
+std::string ExportText(const ResultList& results, ExportFilter filter) {
+  std::string text;
+  // An export line is never longer than its result line.
+  text.reserve(results.Text().size() + 256);
+  AppendExportHeader(text);
   std::vector<std::string_view> items;
   std::string scratch;
   for (int r = 1; r < results.Count(); ++r) {
-    const std::string_view line = results.Line(r);
-    // Most lines hold no quote and no blank: they split at their commas alone, and FormatExportLine
-    // would give them back unchanged.
-    if (std::string_view verdict; IsPlainResultLine(line, verdict)) {
-      if (!ExportKeeps(filter, verdict)) continue;
-      text += line;
-    } else {
-      SplitCommaTextViews(line, items, scratch);
-      if (!ExportKeeps(filter, items.size() > 8 ? items[8] : std::string_view())) continue;
-      AppendExportLine(text, items);
-    }
-    text += "\r\n";
+    AppendExportRow(text, results.Line(r), filter, items, scratch);
   }
   return text;
 }

@@ -50,6 +50,15 @@ std::string_view ResultLineVerdict(std::string_view line, std::vector<std::strin
 // True when a row whose verdict is `verdict` is written under `filter` (exact comparison).
 bool ExportKeeps(ExportFilter filter, std::string_view verdict);
 
+// Appends the export file's first line, the column headers joined by ",", and CR LF.
+void AppendExportHeader(std::string& text);
+
+// Appends the export line of result line `line` (one of a result list's lines after line 0) and
+// CR LF when `filter` keeps its ninth field; returns whether it did. `items` and `scratch` are
+// working room, reused from call to call.
+bool AppendExportRow(std::string& text, std::string_view line, ExportFilter filter,
+                     std::vector<std::string_view>& items, std::string& scratch);
+
 // The export file's text (code page 932): the column headers joined by ",", then, for every
 // result line after line 0 whose ninth field `filter` keeps, FormatExportLine of it; CR LF after
 // every line. NotSelected gives the header line alone.

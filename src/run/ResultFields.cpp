@@ -18,12 +18,15 @@ std::string QuoteResultField(std::string_view field) {
 void AppendExportLine(std::string& out, const std::vector<std::string_view>& items) {
   for (std::size_t k = 0; k < items.size(); ++k) {
     if (k > 0) out.push_back(',');
-    const std::string_view item = items[k];
-    if (item.find_first_of(",\"") != std::string_view::npos) {
-      AppendQuotedItem(out, item);
-    } else {
-      out.append(item);
-    }
+    AppendExportItem(out, items[k]);
+  }
+}
+
+void AppendExportItem(std::string& out, std::string_view item) {
+  if (NeedsExportQuotes(item)) {
+    AppendQuotedItem(out, item);
+  } else {
+    out.append(item);
   }
 }
 

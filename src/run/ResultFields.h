@@ -25,4 +25,8 @@ std::string FormatExportLine(std::string_view line);
 // The same, for items already split; appends to `out`.
 void AppendExportLine(std::string& out, const std::vector<std::string_view>& items);
 
+// Appends one item of an export line: wrapped in quotes with its quotes doubled when it holds a
+// comma or a quote, else as it is.
+void AppendExportItem(std::string& out, std::string_view item);
+
 }  // namespace sorano

@@ -64,7 +64,8 @@ void SplitItems(std::string_view text, std::size_t limit, std::string& scratch, 
       }
     } else {
       const std::size_t start = i;
-      while (i < n && !UnquotedStops[static_cast<unsigned char>(text[i])]) ++i;
+      while ((i = FindLowByte(text, i)) < n && !UnquotedStops[static_cast<unsigned char>(text[i])])
+        ++i;
       emit(text.substr(start, i - start));
     }
     skipBlanks();

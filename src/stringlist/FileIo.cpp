@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <random>
 
+#include "stringlist/Concurrent.h"
 #include "stringlist/Errors.h"
 
 namespace sorano {
@@ -25,7 +26,9 @@ struct Fd {
 // Reads `fd` to its end, expecting about `expected` bytes; `path` names it in errors.
 std::string ReadAll(int fd, const std::string& path, std::size_t expected) {
   std::string data;
-  data.resize(expected);
+  // One byte more than expected, so that the read which finds the end needs no larger buffer:
+  // growing it would copy the whole file once more.
+  data.resize(expected + 1);
   std::size_t used = 0;
   for (;;) {
     if (used == data.size()) data.resize(data.size() + 4096);
@@ -40,6 +43,26 @@ std::string ReadAll(int fd, const std::string& path, std::size_t expected) {
   data.resize(used);
   return data;
 }
+
+// Reads up to `size` bytes at `offset` of `fd` into `data`; returns how many there were before
+// the end, or sets `err`.
+std::size_t ReadAt(int fd, char* data, std::size_t size, off_t offset, int& err) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t got = ::pread(fd, data + done, size - done, offset + static_cast<off_t>(done));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      return done;
+    }
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
+
+// From this size on a regular file is read in two halves at once.
+constexpr std::size_t TwoPartReadBytes = 1 << 20;
 
 // Pieces of a large write, between which a stop request is asked.
 constexpr std::size_t WritePiece = 1 << 20;
@@ -103,6 +126,42 @@ std::string ReadWholeFile(const std::string& path) {
   return ReadAll(fd.Value, path, st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0);
 }
 
+WholeFile::WholeFile(const std::string& path) {
+  Fd fd{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (fd.Value < 0) throw FileOpenError(path, errno);
+  struct stat st {};
+  if (::fstat(fd.Value, &st) != 0) throw FileOpenError(path, errno);
+  if (S_ISDIR(st.st_mode)) throw FileOpenError(path, EISDIR);
+  const std::size_t size = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+  if (S_ISREG(st.st_mode) && size >= TwoPartReadBytes) {
+    // Not filled first: each half is written where it is read, by the thread that reads it.
+    Data_ = std::make_unique_for_overwrite<char[]>(size);
+    const std::size_t half = size / 2;
+    int firstErr = 0, secondErr = 0;
+    std::size_t first = 0, second = 0;
+    RunTogether(
+        [&] {
+          second = ReadAt(fd.Value, Data_.get() + half, size - half, static_cast<off_t>(half),
+                          secondErr);
+        },
+        [&] { first = ReadAt(fd.Value, Data_.get(), half, 0, firstErr); });
+    if (firstErr != 0 || secondErr != 0)
+      throw FileOpenError(path, firstErr != 0 ? firstErr : secondErr);
+    char more = 0;
+    int moreErr = 0;
+    if (first == half && second == size - half &&
+        ReadAt(fd.Value, &more, 1, static_cast<off_t>(size), moreErr) == 0 && moreErr == 0) {
+      Text_ = std::string_view(Data_.get(), size);
+      return;
+    }
+    // Shorter or longer than it said, changed while it was read: read again, to its end.
+    Data_.reset();
+    if (::lseek(fd.Value, 0, SEEK_SET) != 0) throw FileOpenError(path, errno);
+  }
+  Copy_ = ReadAll(fd.Value, path, size);
+  Text_ = Copy_;
+}
+
 MappedFile::MappedFile(const std::string& path) {
   // Without O_NONBLOCK the open of a pipe would wait for a writer, for ever.
   Fd fd{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
@@ -158,13 +217,21 @@ namespace sorano {
 
 NewFileStatus WriteNewFile(const std::string& path, std::string_view data, int& err,
                            const std::function<bool()>& interrupted) {
+  return WriteNewFile(path, std::vector<std::string_view>{data}, err, interrupted);
+}
+
+NewFileStatus WriteNewFile(const std::string& path, const std::vector<std::string_view>& pieces,
+                           int& err, const std::function<bool()>& interrupted) {
   std::string temp;
   const int fd = CreateHiddenFile(path, temp);
   if (fd < 0) {
     err = errno;
     return NewFileStatus::Failed;
   }
-  err = WriteAllTo(fd, data, interrupted);
+  err = 0;
+  for (std::size_t k = 0; k < pieces.size() && err == 0; ++k) {
+    err = WriteAllTo(fd, pieces[k], interrupted);
+  }
   if (::close(fd) != 0 && err == 0) err = errno;
   if (err == 0 && interrupted && interrupted()) err = EINTR;
   if (err == 0) err = NameWithoutReplacing(temp, path);

@@ -2,14 +2,32 @@
 // Whole-file reads and writes with the program's error types. Paths are native (UTF-8) paths.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sorano {
 
 // Returns the whole content of the file. Throws FileOpenError when it cannot be opened or read
 // (a directory included).
 std::string ReadWholeFile(const std::string& path);
+
+// A file's whole content read into memory, as ReadWholeFile reads it; a large regular file is
+// read in two halves at once, by the calling thread and one more. Throws FileOpenError like
+// ReadWholeFile.
+class WholeFile {
+ public:
+  explicit WholeFile(const std::string& path);
+  WholeFile(const WholeFile&) = delete;
+  WholeFile& operator=(const WholeFile&) = delete;
+  std::string_view Text() const { return Text_; }
+
+ private:
+  std::unique_ptr<char[]> Data_;
+  std::string Copy_;  // a small file, one that is no regular file, or one that changed meanwhile
+  std::string_view Text_;
+};
 
 // A file's whole content mapped read-only into memory, for reading a large file without copying
 // it. Throws FileOpenError like ReadWholeFile, and also for anything that is no regular file (a
@@ -50,5 +68,9 @@ enum class NewFileStatus { Written, Exists, Failed };
 // pieces of the write and before the naming, so that a stop request ends a large write early.
 NewFileStatus WriteNewFile(const std::string& path, std::string_view data, int& err,
                            const std::function<bool()>& interrupted = {});
+
+// WriteNewFile of the pieces written one after the other, as if joined.
+NewFileStatus WriteNewFile(const std::string& path, const std::vector<std::string_view>& pieces,
+                           int& err, const std::function<bool()>& interrupted = {});
 
 }  // namespace sorano

@@ -93,6 +93,7 @@ void TProgressForm::FormActivate() {
   hooks.Diagnose = [this](const DiagnosisInput& input) {
     return CheckProgram_->DiagnoseAddress(input, Handle(this));
   };
+  hooks.Upcoming = [this](std::string_view postal) { CheckProgram_->Upcoming(postal); };
   hooks.StopRequested = [this] { return RunState != Running; };
   hooks.Progress = [this](int, int, int percent) {
     Percent_ = percent;

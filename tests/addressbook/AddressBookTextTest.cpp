@@ -41,5 +41,42 @@ TEST(AddressBookTextTest, JoinsQuotedLineBreaksDropsEmptyLinesAndNormalises) {
   }
 }
 
+TEST(AddressBookTextTest, TwoPartsGiveTheLinesOfOneAtEverySplit) {
+  struct Case {
+    const char* name;
+    std::string in;
+  };
+  std::string longQuote = "x,\"";
+  for (int i = 0; i < 3000; ++i) longQuote += "a,b\r\n";
+  longQuote += "\",y\r\nc,d\r\n";
+  const Case cases[] = {
+      {"plain lines", "a,1\r\nb,2\r\nc,3\r\n"},
+      {"line breaks inside quotes", "\"a\r\nb\",1\r\n\"c\nd\re\",2\r\nf,3\r\n\"g\r\nh\"\r\n"},
+      {"lines that open a quote", "\"a,1\r\n\"b,2\"\r\n\"c\r\n,3\r\nd,\"4\r\n5\"\r\n"},
+      {"escaped quotes before breaks", "\"a\"\"\r\nb\",c\r\n\"\"\"\",d\r\n\"e\"\"\"\r\nf\r\n"},
+      {"CR and LF alone, empty lines", "a\rb\n\r\n\n\"c\r\"\r\rd\n\ne"},
+      {"spaces and stray quotes", "a b,c\"d\r\n  \r\n x \"y\r\nz\",w\r\n"},
+      {"an unclosed quote", "a,1\r\nb,\"2\r\nc,3\r\nd,4\r\n"},
+      {"no line break at all", "a,\"b c\",d"},
+      // Every later line start lies inside the quote: more than the second part notes.
+      {"a quote over more lines than the second part notes", longQuote},
+  };
+  for (const Case& c : cases) {
+    const std::string serial = PrepareAddressBookText(c.in);
+    // The long case is checked at every fiftieth byte and at those around the middle.
+    const bool long_ = c.in.size() > 1000;
+    for (std::size_t split = 0; split <= c.in.size() + 1; ++split) {
+      if (long_ && split % 50 != 0 && (split < c.in.size() / 2 - 8 || split > c.in.size() / 2 + 8))
+        continue;
+      SCOPED_TRACE(std::string(c.name) + ", split at " + std::to_string(split));
+      const PackedLines lines = PrepareAddressBookLines(c.in, split);
+      ASSERT_EQ(lines.Text(), serial);
+      const PackedLines expect = PackedLines::FromText(serial);
+      ASSERT_EQ(lines.Count(), expect.Count());
+      for (int k = 0; k < lines.Count(); ++k) ASSERT_EQ(lines.Line(k), expect.Line(k));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace sorano

@@ -270,6 +270,16 @@ TEST_F(SoranoCheckTest, ALargeBookCheckedInTwoPartsGivesTheLinesOfOneRun) {
   ASSERT_EQ(one.Exit, 0) << one.Err;
   EXPECT_EQ(parts.Out, one.Out);
   EXPECT_EQ(std::count(parts.Out.begin(), parts.Out.end(), '\n'), 1 + 4 * 5001);
+  // The parts' lines are written in pieces: to a file, and in UTF-8, as one run writes them.
+  const std::string output = Dir / "parts.csv";
+  const Outcome file = run({"--match", "all", "-o", output}, BookPath);
+  ASSERT_EQ(file.Exit, 0) << file.Err;
+  EXPECT_EQ(ReadBytes(output), one.Out);
+  const Outcome utf8Parts = run({"--match", "all", "--encoding", "utf-8"}, BookPath);
+  const Outcome utf8One = run({"--encoding", "utf-8"}, BookPath);
+  ASSERT_EQ(utf8Parts.Exit, 0) << utf8Parts.Err;
+  EXPECT_EQ(utf8Parts.Out, utf8One.Out);
+  EXPECT_EQ(utf8Parts.Out.substr(0, 3), "\xEF\xBB\xBF");
 
   // A short record in the second part is told as in one run.
   WriteBytes(BookPath, Sj(large + "short\r\n"));
@@ -297,17 +307,17 @@ TEST_F(SoranoCheckTest, ExplainAddsTheExplanationAndTheSuggestedCodesToEveryLine
   const std::string unmatched =
       "鈴木,,1600022,東京都新宿区歌舞伎町,,,,東京都新宿区新宿,住所アンマッチ！,"
       "町域が違います（郵便番号は「東京都新宿区新宿」、住所は「東京都新宿区歌舞伎町」）。,\r\n";
-  const std::string ok = "佐藤,,100-0001,東京都千代田区千代田1-1,,,,東京都千代田区千代田,ＯＫ！,,\r\n";
+  const std::string ok =
+      "佐藤,,100-0001,東京都千代田区千代田1-1,,,,東京都千代田区千代田,ＯＫ！,,\r\n";
 
   const Outcome run = Launch(Dir, Args({"--quiet", "--explain", BookPath}));
   EXPECT_EQ(run.Exit, 0);
   EXPECT_EQ(run.Err, "");
-  EXPECT_EQ(Show(run.Out),
-            header + lostZero +
-                "総務,,1008926,東京都千代田区霞が関2-1-2,,,,？,住所変換エラー！,"
-                "事業所の個別番号です（総務省：東京都千代田区霞が関２丁目１－２）。"
-                "住所はこの事業所の所在地と一致します。,\r\n" +
-                unmatched + ok);
+  EXPECT_EQ(Show(run.Out), header + lostZero +
+                               "総務,,1008926,東京都千代田区霞が関2-1-2,,,,？,住所変換エラー！,"
+                               "事業所の個別番号です（総務省：東京都千代田区霞が関２丁目１－２）。"
+                               "住所はこの事業所の所在地と一致します。,\r\n" +
+                               unmatched + ok);
 
   // Without the offices' file one line says so, and the check goes on.
   std::filesystem::remove(Dir / "data/JIGYOSYO.CSV");
@@ -419,9 +429,8 @@ TEST_F(SoranoCheckTest, ASignalStopsACheckThatWaitsForItsBook) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(strsignal(signal));
-    const int pid =
-        test::StartCaughtProgram(Dir, Args({"--quiet", "-o", Dir / "out.csv", fifo}),
-                                 SORANO_CHECK_PROGRAM);
+    const int pid = test::StartCaughtProgram(Dir, Args({"--quiet", "-o", Dir / "out.csv", fifo}),
+                                             SORANO_CHECK_PROGRAM);
     ASSERT_GT(pid, 0);
     // Opening the pipe's other end without waiting works once the check has opened its end.
     int writer = -1;

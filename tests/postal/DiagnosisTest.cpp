@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 
 #include "PostalFixture.h"
@@ -195,6 +196,39 @@ TEST_P(DiagnosisTest, MatchAddressFieldStepsThroughTheStates) {
   EXPECT_EQ(e.MatchAddressField(Sj("大通西"), CityMatched, 0), TownMatched);
   EXPECT_EQ(Show(e.CandidateTowns()[0]), "大通西");
   EXPECT_EQ(e.MatchAddressField(Sj("札幌市"), NothingMatched, 0), NothingMatched);
+}
+
+TEST_P(DiagnosisTest, CodesToldAheadChangeNoResult) {
+  const std::vector<std::array<std::string, 2>> records = {
+      {"1000001", "東京都千代田区千代田"},
+      {"1609999", "東京都新宿区西新宿"},
+      {"6038999", "京都府京都市北区大宮"},
+      {"1000002", "東京都"},
+      {"100000", "東京都"},
+      {"0600042", "北海道札幌市中央区大通西３丁目"},
+      {"1000999", "東京都千代田区どこか"},
+      {"１００－０００５", "東京都千代田区丸の内２"},
+  };
+  const std::vector<std::string> told = {
+      "", "abc", "9999999", Sj("２３１－００２３"), std::string(100, '1'), "\x81"};
+  for (const bool inMemory : {false, true}) {
+    SCOPED_TRACE(inMemory ? "in memory" : "work folder");
+    CheckProgramOptions options = Options();
+    options.InMemory = inMemory;
+    options.FixedMatchMode = MatchMode::MatchAll;
+    PostalFixture f(test::SmallKenAll(), options);
+    std::vector<std::string> expect;
+    for (const auto& [code, address] : records) expect.push_back(f.Diagnose(code, address));
+    // Each code told some records ahead, with other texts between, two rounds over.
+    for (std::size_t i = 0; i < 2 * records.size(); ++i) {
+      const std::size_t k = i % records.size();
+      f.Engine().Upcoming(Sj(records[(k + 3) % records.size()][0]));
+      f.Engine().Upcoming(told[i % told.size()]);
+      f.Engine().Upcoming(Sj(records[k][0]));
+      SCOPED_TRACE(records[k][0]);
+      EXPECT_EQ(f.Diagnose(records[k][0], records[k][1]), expect[k]);
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Watch, DiagnosisTest, ::testing::Values(true, false), test::WatchName);

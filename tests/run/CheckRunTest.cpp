@@ -1,5 +1,7 @@
 #include "run/CheckRun.h"
 
+#include <atomic>
+
 #include <gtest/gtest.h>
 
 #include "postal/PostalTexts.h"
@@ -9,6 +11,7 @@
 namespace sorano {
 namespace {
 
+using test::Show;
 using test::Sj;
 
 AddressBook Book(const std::string& text) { return AddressBook::FromText(text); }
@@ -200,6 +203,180 @@ TEST(CheckRunTest, MemoryRunningOutInAnyPartReachesTheCallerAsInOneRun) {
     ASSERT_TRUE(run.Failure);
     EXPECT_THROW(std::rethrow_exception(run.Failure), std::bad_alloc);
   }
+}
+
+// A diagnosis whose text the postal code chooses, in every form an export must read back alike:
+// plain, with a blank, a quote or a second comma in the converted address, without a comma, with
+// an empty verdict.
+std::string VariedDiagnosis(const DiagnosisInput& in) {
+  static const std::vector<std::string> texts = {
+      Sj("東京都千代田区千代田,ＯＫ！"),
+      Sj("東京都 千代田区,ＯＫ！"),
+      Sj("東京\"都\",住所アンマッチ！"),
+      Sj("東京都,千代田区,一部を除きＯＫ！"),
+      ConversionErrorResult(),
+      Sj("東京都千代田区"),
+      Sj("東京都千代田区,"),
+      Sj("東京都\t千代田区,住所アンマッチ！"),
+      Sj("東京都千代田区千代田,一部を除きＯＫ！"),
+  };
+  if (in[0] == "boom") return ExceptionResult();
+  std::size_t sum = 0;
+  for (char c : in[0]) sum += static_cast<unsigned char>(c);
+  return texts[sum % texts.size()];
+}
+
+// The pieces of an export run joined.
+std::string Joined(const ExportRunResult& run) {
+  std::string text;
+  for (const std::string& piece : run.Pieces) text += piece;
+  return text;
+}
+
+// A book of `records` lines whose fields hold what the result and the export lines quote
+// differently: blanks, quotes, commas, empty fields, long texts.
+std::string VariedBook(int records) {
+  static const char* const names[] = {
+      "a", "b c", "\"d,e\"", "", "\"f\"\"g\"", "h\ti", "jklmnopqrstuvwxyz,", "\" \""};
+  std::string text;
+  for (int i = 0; i < records; ++i) {
+    text += std::string(names[i % 8]) + "," + std::to_string(1000000 + i * 7) + "," +
+            names[(i / 8) % 8] + "\r\n";
+  }
+  return text;
+}
+
+TEST(CheckRunTest, AnExportRunWritesWhatExportTextWritesOfTheResults) {
+  const ExportFilter filters[] = {ExportFilter::NotSelected,      ExportFilter::All,
+                                  ExportFilter::ConversionError,  ExportFilter::Unmatched,
+                                  ExportFilter::PartlyOk,         ExportFilter::Ok,
+                                  ExportFilter::ErrorOrUnmatched, ExportFilter::NotOk};
+  // Small books run as one block; the large one in many, which the threads share.
+  for (const int records : {1, 9, 5000}) {
+    const AddressBook book = Book(VariedBook(records));
+    for (const bool names : {false, true}) {
+      for (const ExportFilter filter : filters) {
+        CheckRunHooks one;
+        one.Diagnose = VariedDiagnosis;
+        const CheckRunResult whole = RunCheck(book, Columns(1, 2, 3), names, one);
+        ASSERT_EQ(whole.Outcome, RunOutcome::Completed);
+        const std::string expect = ExportText(whole.Results, filter);
+        for (int n : {1, 2, 3}) {
+          SCOPED_TRACE(std::to_string(records) + " records, names " + std::to_string(names) +
+                       ", filter " + std::to_string(static_cast<int>(filter)) + ", threads " +
+                       std::to_string(n));
+          const std::vector<CheckRunHooks> parts(static_cast<std::size_t>(n), one);
+          const ExportRunResult run =
+              RunExportInParts(book, Columns(1, 2, 3), names, filter, parts);
+          EXPECT_EQ(run.Outcome, RunOutcome::Completed);
+          EXPECT_EQ(Show(Joined(run)), Show(expect));
+        }
+      }
+    }
+  }
+}
+
+TEST(CheckRunTest, AnExportRunEndsAsTheWholeRunWould) {
+  struct Case {
+    const char* name;
+    int shortLine;  // a record without the address column; -1 none
+    int boomLine;   // a record whose diagnosis fails; -1 none
+    int stopAfter;  // the stop query says yes after this many diagnoses in all; 0 never
+  };
+  const Case cases[] = {
+      {"completed", -1, -1, 0},
+      {"a short record in a late block", 4500, -1, 0},
+      {"a short record before a failing one", 3000, 4000, 0},
+      {"a failing diagnosis before a short record", 4100, 2100, 0},
+      {"a short record in the first block", 7, 4000, 0},
+      {"cancelled", -1, -1, 3000},
+  };
+  for (const Case& c : cases) {
+    std::string text;
+    for (int i = 0; i < 5000; ++i) {
+      if (i == c.shortLine) {
+        text += "s\r\n";
+      } else {
+        text += std::to_string(i) + "," + (i == c.boomLine ? "boom" : "1000001") + ",a\r\n";
+      }
+    }
+    const AddressBook book = Book(text);
+    for (int n : {1, 2}) {
+      SCOPED_TRACE(std::string(c.name) + ", threads " + std::to_string(n));
+      std::vector<CheckRunHooks> parts(static_cast<std::size_t>(n));
+      std::atomic<int> diagnosed{0};
+      for (CheckRunHooks& part : parts) {
+        part.Diagnose = [&](const DiagnosisInput& in) {
+          ++diagnosed;
+          return VariedDiagnosis(in);
+        };
+        if (c.stopAfter > 0) part.StopRequested = [&] { return diagnosed >= c.stopAfter; };
+      }
+      const CheckRunResult whole = RunCheck(book, Columns(1, 2, 3), false, parts[0]);
+      diagnosed = 0;
+      const ExportRunResult run =
+          RunExportInParts(book, Columns(1, 2, 3), false, ExportFilter::All, parts);
+      EXPECT_EQ(run.Outcome, whole.Outcome);
+      EXPECT_EQ(run.FailedLine, whole.FailedLine);
+      EXPECT_EQ(run.Pieces.empty(), whole.Outcome != RunOutcome::Completed);
+    }
+  }
+}
+
+TEST(CheckRunTest, AnExportRunTellsEveryPostalCodeAheadOfItsDiagnosis) {
+  // Each thread is told the codes of the records it diagnoses, in order, LookAhead records
+  // ahead within each block; a record without the column is told as the empty text.
+  std::string text = "n,z,a\r\n";
+  for (int i = 0; i < 5000; ++i)
+    text += "x," + (i == 77 ? std::string() : std::to_string(i)) + ",a\r\n";
+  text += "x\r\n";
+  const AddressBook book = Book(text);
+  std::vector<std::string> told, diagnosed;
+  CheckRunHooks hooks;
+  hooks.Upcoming = [&](std::string_view postal) { told.emplace_back(postal); };
+  hooks.Diagnose = [&](const DiagnosisInput& in) {
+    diagnosed.push_back(in[0]);
+    // The record's own code and LookAhead more (as far as the block goes) were told before.
+    EXPECT_GE(told.size(), std::min<std::size_t>(diagnosed.size() + LookAhead, 5001));
+    return VariedDiagnosis(in);
+  };
+  const ExportRunResult run = RunExportInParts(book, Columns(1, 2, 3), true, ExportFilter::All,
+                                               std::vector<CheckRunHooks>{hooks});
+  EXPECT_EQ(run.Outcome, RunOutcome::RecordError);
+  EXPECT_EQ(run.FailedLine, 5001);
+  ASSERT_EQ(told.size(), 5001u);
+  for (int i = 0; i < 5000; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(told[static_cast<std::size_t>(i)], i == 77 ? "" : std::to_string(i));
+  }
+  EXPECT_EQ(told.back(), "");
+}
+
+TEST(CheckRunTest, MemoryRunningOutInAnExportRunReachesTheCaller) {
+  const AddressBook book = Book(VariedBook(5000));
+  CheckRunHooks hooks;
+  hooks.Diagnose = VariedDiagnosis;
+  const std::vector<CheckRunHooks> parts(2, hooks);
+  {
+    // Each block's text is larger than this; a record needs far less.
+    test::AllocationLimit memory(1000);
+    EXPECT_THROW(RunExportInParts(book, Columns(1, 2, 3), false, ExportFilter::All, parts),
+                 std::bad_alloc);
+  }
+  // Inside a record it ends the run at that record, whichever thread took it, and is kept for
+  // the caller.
+  CheckRunHooks failing = hooks;
+  const std::string code = std::to_string(1000000 + 3000 * 7);
+  failing.Diagnose = [&](const DiagnosisInput& in) {
+    if (in[0] == code) throw std::bad_alloc();
+    return VariedDiagnosis(in);
+  };
+  const ExportRunResult run = RunExportInParts(book, Columns(1, 2, 3), false, ExportFilter::All,
+                                               std::vector<CheckRunHooks>(2, failing));
+  EXPECT_EQ(run.Outcome, RunOutcome::RecordError);
+  EXPECT_EQ(run.FailedLine, 3000);
+  ASSERT_TRUE(run.Failure);
+  EXPECT_THROW(std::rethrow_exception(run.Failure), std::bad_alloc);
 }
 
 TEST(CheckRunTest, PercentageIsExactIntegerArithmetic) {

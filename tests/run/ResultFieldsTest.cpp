@@ -59,6 +59,15 @@ TEST(ResultFieldsTest, FormatExportLineQuotesOnlyCommasAndQuotes) {
       {"a single space is written as it is", "\" \",,1,,,,,c,d", " ,,1,,,,,c,d"},
       {"a comma is quoted", "\"a,b\",,1,,,,,c,d", "\"a,b\",,1,,,,,c,d"},
       {"a quote is doubled", "\"a\"\"b\",,1,,,,,c,d", "\"a\"\"b\",,1,,,,,c,d"},
+      // Long items are looked at eight bytes at a time.
+      {"a comma past the first eight bytes", "\"abcdefghij,k\",,1,,,,,c,d",
+       "\"abcdefghij,k\",,1,,,,,c,d"},
+      {"a quote as the last of sixteen bytes", "\"abcdefghijklmno\"\"\",,1,,,,,c,d",
+       "\"abcdefghijklmno\"\"\",,1,,,,,c,d"},
+      {"low bytes that are neither", "(a+b)*c!#$%&'-12345,,1,,,,,c,d",
+       "(a+b)*c!#$%&'-12345,,1,,,,,c,d"},
+      {"a long text without either", Sj("東京都千代田区千代田一丁目,,1,,,,,c,d"),
+       Sj("東京都千代田区千代田一丁目,,1,,,,,c,d")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

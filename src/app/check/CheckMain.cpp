@@ -136,6 +136,51 @@ void ThrowIfOutOfMemory(const std::exception_ptr& failure) {
   }
 }
 
+// The message and exit code of a run that did not complete (a CheckRunResult or an
+// ExportRunResult).
+template <typename Run>
+int RunFailure(const CheckOptions& options, const AddressBook& book, const Run& run) {
+  switch (run.Outcome) {
+    case RunOutcome::Cancelled:
+      return InterruptedExit();
+    case RunOutcome::RecordError:
+      ThrowIfOutOfMemory(run.Failure);
+      return RecordFailure(options, book, run.FailedLine);
+    case RunOutcome::DiagnosisException:
+    case RunOutcome::Completed:
+      break;
+  }
+  return ExitPostalData;
+}
+
+// Converts each piece of the result to UTF-8 (the pieces end at line ends, where no character
+// is cut); where there are several, this thread and one more take them in turn.
+void ConvertToUtf8(std::vector<std::string>& pieces) {
+  std::atomic<std::size_t> next{0};
+  auto convert = [&] {
+    for (std::size_t k = next++; k < pieces.size(); k = next++) pieces[k] = ToUtf8(pieces[k]);
+  };
+  if (pieces.size() < 3 || std::thread::hardware_concurrency() < 2) return convert();
+  std::exception_ptr failure;
+  {
+    std::jthread other([&] {
+      try {
+        convert();
+      } catch (...) {
+        next = pieces.size();
+        failure = std::current_exception();
+      }
+    });
+    try {
+      convert();
+    } catch (...) {
+      next = pieces.size();
+      throw;
+    }
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
 // How many records got each verdict, in the order conversion error, unmatched, partly OK, OK.
 struct VerdictCounts {
   std::array<long long, 4> Counts{};
@@ -300,41 +345,50 @@ int Check(int argc, char** argv, Stage& stage) {
       verdicts[k].Add(diagnosis);
       return diagnosis;
     };
+    parts[k].Upcoming = [&, k](std::string_view postal) { engines[k]->Upcoming(postal); };
     parts[k].StopRequested = Interrupted;
-    parts[k].Progress = [&, k](int, int count, int) {
-      const int index = firstRecord + done.fetch_add(1, std::memory_order_relaxed);
-      if (k == 0) bar.Update(index, count, RunPercentage(index, count));
-    };
+    // Without a bar the parts count nothing together, which would cost them a shared counter.
+    if (bar.Enabled()) {
+      parts[k].Progress = [&, k](int, int count, int) {
+        const int index = firstRecord + done.fetch_add(1, std::memory_order_relaxed);
+        if (k == 0) bar.Update(index, count, RunPercentage(index, count));
+      };
+    }
   }
+  std::string officesMessage;
+  std::vector<std::string> output;
   // A report during the run waits for the progress line to be gone.
   messages.Hold();
-  CheckRunResult run =
-      RunCheckInParts(load.Book, options.Columns, options.FirstLineHoldsNames, parts);
-  bar.Clear();
-  messages.Release();
-  switch (run.Outcome) {
-    case RunOutcome::Completed:
-      break;
-    case RunOutcome::Cancelled:
-      return InterruptedExit();
-    case RunOutcome::RecordError:
-      ThrowIfOutOfMemory(run.Failure);
-      return RecordFailure(options, load.Book, run.FailedLine);
-    case RunOutcome::DiagnosisException:
-      return ExitPostalData;
+  if (!options.Explain) {
+    // Without explanations the parts write the export lines themselves: no result list is kept.
+    ExportRunResult run = RunExportInParts(load.Book, options.Columns, options.FirstLineHoldsNames,
+                                           options.Filter, parts);
+    bar.Clear();
+    messages.Release();
+    if (run.Outcome != RunOutcome::Completed) return RunFailure(options, load.Book, run);
+    output = std::move(run.Pieces);
+  } else {
+    CheckRunResult run =
+        RunCheckInParts(load.Book, options.Columns, options.FirstLineHoldsNames, parts);
+    bar.Clear();
+    messages.Release();
+    if (run.Outcome != RunOutcome::Completed) return RunFailure(options, load.Book, run);
+    load.Book = AddressBook();
+    const std::unique_ptr<RecordExplainer> explainer = explain.Finish(officesMessage);
+    if (!officesMessage.empty()) PrintError(officesMessage);
+    if (explainer) {
+      output.push_back(ExplainedExportText(*explainer, run.Results, options.Filter,
+                                           ExplainedMatchMode(options.Match, ExecutableDir()),
+                                           std::thread::hardware_concurrency() >= 2 ? 2 : 1));
+    } else {
+      output.push_back(ExportText(run.Results, options.Filter));
+    }
   }
   load.Book = AddressBook();
-
-  std::string officesMessage;
-  const std::unique_ptr<RecordExplainer> explainer = explain.Finish(officesMessage);
-  if (!officesMessage.empty()) PrintError(officesMessage);
-  std::string output = explainer
-                           ? ExplainedExportText(*explainer, run.Results, options.Filter,
-                                                 ExplainedMatchMode(options.Match, ExecutableDir()),
-                                                 std::thread::hardware_concurrency() >= 2 ? 2 : 1)
-                           : ExportText(run.Results, options.Filter);
-  run.Results = ResultList();
-  if (options.Encoding == OutputEncoding::Utf8) output = "\xEF\xBB\xBF" + ToUtf8(output);
+  if (options.Encoding == OutputEncoding::Utf8) {
+    ConvertToUtf8(output);
+    output.front().insert(0, "\xEF\xBB\xBF");
+  }
   // A signal after the last record still means nothing is written.
   if (Interrupted()) return InterruptedExit();
   if (options.OutputPath.empty()) {

@@ -11,6 +11,9 @@ class ProgressBar {
   // Draws only when `enabled` (standard error is a terminal and --quiet is not given).
   explicit ProgressBar(bool enabled) : Enabled_(enabled) {}
 
+  // True when the bar is drawn at all.
+  bool Enabled() const { return Enabled_; }
+
   // Shows the state after line `index` of `count`; redraws only when the percentage changes.
   void Update(int index, int count, int percent);
 

@@ -29,23 +29,26 @@ bool OutputFolderExists(const std::string& path) {
   return ::stat(FolderOf(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-OutputStatus WriteStandardOutput(std::string_view bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t put = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return OutputStatus::Failed;
+OutputStatus WriteStandardOutput(const std::vector<std::string>& pieces) {
+  for (const std::string& bytes : pieces) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t put = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+      if (put < 0) {
+        if (errno == EINTR) continue;
+        return OutputStatus::Failed;
+      }
+      done += static_cast<std::size_t>(put);
     }
-    done += static_cast<std::size_t>(put);
   }
   return OutputStatus::Written;
 }
 
-OutputStatus WriteOutputFile(const std::string& path, std::string_view bytes, bool (*interrupted)(),
-                             std::string& reason) {
+OutputStatus WriteOutputFile(const std::string& path, const std::vector<std::string>& pieces,
+                             bool (*interrupted)(), std::string& reason) {
   int err = 0;
-  switch (WriteNewFile(path, bytes, err, interrupted)) {
+  const std::vector<std::string_view> views(pieces.begin(), pieces.end());
+  switch (WriteNewFile(path, views, err, interrupted)) {
     case NewFileStatus::Written:
       return OutputStatus::Written;
     case NewFileStatus::Exists:

@@ -3,7 +3,7 @@
 // at all and never replaces one that exists.
 
 #include <string>
-#include <string_view>
+#include <vector>
 
 namespace sorano {
 
@@ -16,15 +16,16 @@ bool OutputExists(const std::string& path);
 // True when the folder `path` would be created in exists.
 bool OutputFolderExists(const std::string& path);
 
-// Writes `bytes` to standard output. Failed when it cannot be written whole.
-OutputStatus WriteStandardOutput(std::string_view bytes);
+// Writes the pieces, one after the other, to standard output. Failed when they cannot be
+// written whole.
+OutputStatus WriteStandardOutput(const std::vector<std::string>& pieces);
 
-// Writes `bytes` as the new file `path` as WriteNewFile does (the window's export writes the
-// same way): Exists when something is there by then. On every outcome but Written no file of
-// ours stays behind. `interrupted` is asked while writing and before the file is named; when it
-// says yes the write stops and Failed is returned. For Failed, `reason` holds the system's
+// Writes the pieces, one after the other, as the new file `path` as WriteNewFile does (the window's
+// export writes the same way): Exists when something is there by then. On every outcome but Written
+// no file of ours stays behind. `interrupted` is asked while writing and before the file is named;
+// when it says yes the write stops and Failed is returned. For Failed, `reason` holds the system's
 // reason in Japanese (UTF-8, no full stop).
-OutputStatus WriteOutputFile(const std::string& path, std::string_view bytes, bool (*interrupted)(),
-                             std::string& reason);
+OutputStatus WriteOutputFile(const std::string& path, const std::vector<std::string>& pieces,
+                             bool (*interrupted)(), std::string& reason);
 
 }  // namespace sorano
