@@ -1,9 +1,10 @@
 // Times each phase of a command-line check separately, each the best of several runs, so that
 // the share of the address-book side and of the postal engine can be told apart.
 //
-//   sorano-check-phases BOOK.csv KEN_ALL.CSV
+//   sorano-check-phases BOOK.csv KEN_ALL.CSV [JIGYOSYO.CSV]
 // The book is read as sorano-make-book writes it (columns 1 to 4: name, postal code, address 1
-// and 2, with a column-name line).
+// and 2, with a column-name line). The explanations' phases come last, with the offices' file
+// when it is given.
 
 #include <algorithm>
 #include <chrono>
@@ -12,6 +13,8 @@
 
 #include "addressbook/AddressBook.h"
 #include "addressbook/AddressBookText.h"
+#include "explain/ExplainSetup.h"
+#include "explain/RecordExplainer.h"
 #include "platform/RecordingMessageBox.h"
 #include "run/CheckRun.h"
 #include "run/Export.h"
@@ -37,7 +40,7 @@ void Time(const char* phase, int runs, const std::function<void()>& work) {
 int main(int argc, char** argv) {
   using namespace sorano;
   if (argc < 3) {
-    std::fprintf(stderr, "usage: sorano-check-phases BOOK.csv KEN_ALL.CSV\n");
+    std::fprintf(stderr, "usage: sorano-check-phases BOOK.csv KEN_ALL.CSV [JIGYOSYO.CSV]\n");
     return 1;
   }
   std::string bytes, prepared;
@@ -81,6 +84,26 @@ int main(int argc, char** argv) {
   std::string text;
   Time("export lines (all rows)", 7, [&] { text = ExportText(run.Results, ExportFilter::All); });
   Time("to UTF-8 (--encoding utf-8)", 3, [&] { ToUtf8(text); });
+
+  BusinessCodes offices;
+  if (argc > 3) {
+    long damaged = 0;
+    Time("explain: read the offices' file", 3, [&] {
+      offices = BusinessCodes();
+      offices.Load(argv[3], damaged);
+    });
+  }
+  Time("explain: build the address index", 3, [&] {
+    AddressIndex index(engine.BuiltRecords(), PrefectureNames(engine));
+  });
+  const RecordExplainer explainer(AddressIndex(engine.BuiltRecords(), PrefectureNames(engine)),
+                                  std::move(offices));
+  Time("explained export, 1 thread", 3, [&] {
+    text = ExplainedExportText(explainer, run.Results, ExportFilter::All, MatchMode::MatchAll, 1);
+  });
+  Time("explained export, 2 threads", 3, [&] {
+    text = ExplainedExportText(explainer, run.Results, ExportFilter::All, MatchMode::MatchAll, 2);
+  });
   std::printf("%d records\n", load.Book.Count() - 1);
   return 0;
 }

@@ -61,4 +61,5 @@ done
 
 echo
 "$make_book" "$work/data/KEN_ALL.CSV" 100000 > "$work/book.csv"
-"$build/bench/check/sorano-check-phases" "$work/book.csv" "$work/data/KEN_ALL.CSV"
+"$build/bench/check/sorano-check-phases" "$work/book.csv" "$work/data/KEN_ALL.CSV" \
+  $([ -f "$work/data/JIGYOSYO.CSV" ] && echo "$work/data/JIGYOSYO.CSV")
