@@ -98,49 +98,90 @@ MatchMode ExplainedMatchMode(const std::optional<MatchMode>& fixed, const std::s
   }
 }
 
-std::string ExplainedExportText(const RecordExplainer& explainer, const ResultList& results,
-                                ExportFilter filter, MatchMode mode, int threads) {
-  const int rows = std::max(results.Count(), 1);
-  // The rows to explain, in the order of their addresses (from the first address field on):
+namespace {
+
+// True when a row whose result line ends in `verdict` after its last comma is explained in an
+// export under `filter`.
+bool ExplainsRow(ExportFilter filter, std::string_view verdict) {
+  return verdict != VerdictOk() && ExportKeeps(filter, verdict);
+}
+
+// The two added fields of each of `lines` (result lines), explained on `threads` threads.
+std::vector<std::array<std::string, 2>> ExplainLines(const RecordExplainer& explainer,
+                                                     const std::vector<std::string_view>& lines,
+                                                     MatchMode mode, int threads) {
+  // The rows are explained in the order of their addresses (from the first address field on):
   // rows of one city then follow each other, and each finds the index's parts for that city
   // still at hand from the one before.
-  std::vector<int> doubtful;
-  std::vector<std::string_view> addresses;
-  for (int r = 1; r < rows; ++r) {
-    const std::string_view line = results.Line(r);
-    // The verdict ends every result line, after its last comma.
-    const std::string_view verdict = line.substr(line.rfind(',') + 1);
-    if (verdict == VerdictOk() || !ExportKeeps(filter, verdict)) continue;
+  std::vector<std::string_view> addresses(lines.size());
+  for (std::size_t d = 0; d < lines.size(); ++d) {
+    const std::string_view line = lines[d];
     std::size_t from = 0, at = std::string_view::npos;
     for (int comma = 0; comma < 3; ++comma) {
       at = line.find(',', from);
       if (at == std::string_view::npos) break;
       from = at + 1;
     }
-    doubtful.push_back(r);
-    addresses.push_back(at == std::string_view::npos ? line : line.substr(at));
+    addresses[d] = at == std::string_view::npos ? line : line.substr(at);
   }
-  std::vector<std::uint32_t> order(doubtful.size());
+  std::vector<std::uint32_t> order(lines.size());
   for (std::uint32_t k = 0; k < order.size(); ++k) order[k] = k;
   std::sort(order.begin(), order.end(),
             [&](std::uint32_t a, std::uint32_t b) { return addresses[a] < addresses[b]; });
-  std::vector<std::array<std::string, 2>> explained(doubtful.size());
+  std::vector<std::array<std::string, 2>> explained(lines.size());
   constexpr std::size_t ExplainChunk = 256;
   std::atomic<std::size_t> nextChunk{0};
   const std::size_t chunks = (order.size() + ExplainChunk - 1) / ExplainChunk;
-  const int chunkCount = static_cast<int>(chunks);
   OnThreads(
-      std::min(threads, chunkCount),
+      std::min(threads, static_cast<int>(chunks)),
       [&] {
         for (std::size_t c = nextChunk++; c < chunks; c = nextChunk++) {
           for (std::size_t k = c * ExplainChunk; k < std::min(order.size(), (c + 1) * ExplainChunk);
                ++k) {
             const std::uint32_t d = order[k];
-            explained[d] = ExplainResultLine(explainer, results.Line(doubtful[d]), mode);
+            explained[d] = ExplainResultLine(explainer, lines[d], mode);
           }
         }
       },
       [&] { nextChunk = chunks; });
+  return explained;
+}
+
+}  // namespace
+
+AddedColumns ExplanationColumns(ExportFilter filter) {
+  const auto& headers = ExplanationHeaders();
+  return {{headers[0], headers[1]},
+          [filter](std::string_view verdict) { return ExplainsRow(filter, verdict); }};
+}
+
+void ExplainHeldRows(const RecordExplainer& explainer, ExportRunResult& run, MatchMode mode,
+                     int threads) {
+  std::vector<std::string_view> lines;
+  lines.reserve(run.Held.size());
+  for (const HeldRow& row : run.Held) lines.push_back(row.Line);
+  std::vector<std::array<std::string, 2>> explained = ExplainLines(explainer, lines, mode, threads);
+  lines = std::vector<std::string_view>();
+  std::vector<std::vector<std::string>> fields(explained.size());
+  for (std::size_t k = 0; k < explained.size(); ++k) {
+    fields[k] = {std::move(explained[k][0]), std::move(explained[k][1])};
+  }
+  CompleteHeldRows(run, fields, threads);
+}
+
+std::string ExplainedExportText(const RecordExplainer& explainer, const ResultList& results,
+                                ExportFilter filter, MatchMode mode, int threads) {
+  const int rows = std::max(results.Count(), 1);
+  std::vector<int> doubtful;
+  std::vector<std::string_view> lines;
+  for (int r = 1; r < rows; ++r) {
+    const std::string_view line = results.Line(r);
+    // The verdict ends every result line, after its last comma.
+    if (!ExplainsRow(filter, line.substr(line.rfind(',') + 1))) continue;
+    doubtful.push_back(r);
+    lines.push_back(line);
+  }
+  std::vector<std::array<std::string, 2>> explained = ExplainLines(explainer, lines, mode, threads);
 
   // Then the rows are written in blocks, each thread taking the next block not yet taken: the
   // threads share the work however fast each of them runs. This thread joins the finished

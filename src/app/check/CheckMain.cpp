@@ -359,8 +359,8 @@ int Check(int argc, char** argv, Stage& stage) {
   std::vector<std::string> output;
   // A report during the run waits for the progress line to be gone.
   messages.Hold();
-  if (!options.Explain) {
-    // Without explanations the parts write the export lines themselves: no result list is kept.
+  if (!options.Explain || !explain.IndexStarted()) {
+    // The parts write the export lines themselves: no result list is kept.
     ExportRunResult run = RunExportInParts(load.Book, options.Columns, options.FirstLineHoldsNames,
                                            options.Filter, parts);
     bar.Clear();
@@ -368,21 +368,20 @@ int Check(int argc, char** argv, Stage& stage) {
     if (run.Outcome != RunOutcome::Completed) return RunFailure(options, load.Book, run);
     output = std::move(run.Pieces);
   } else {
-    CheckRunResult run =
-        RunCheckInParts(load.Book, options.Columns, options.FirstLineHoldsNames, parts);
+    // The rows to explain are kept aside from the parts' export lines and explained once the
+    // run is done and the index ready.
+    const AddedColumns added = ExplanationColumns(options.Filter);
+    ExportRunResult run = RunExportInParts(load.Book, options.Columns, options.FirstLineHoldsNames,
+                                           options.Filter, parts, &added);
     bar.Clear();
     messages.Release();
     if (run.Outcome != RunOutcome::Completed) return RunFailure(options, load.Book, run);
     load.Book = AddressBook();
     const std::unique_ptr<RecordExplainer> explainer = explain.Finish(officesMessage);
     if (!officesMessage.empty()) PrintError(officesMessage);
-    if (explainer) {
-      output.push_back(ExplainedExportText(*explainer, run.Results, options.Filter,
-                                           ExplainedMatchMode(options.Match, ExecutableDir()),
-                                           std::thread::hardware_concurrency() >= 2 ? 2 : 1));
-    } else {
-      output.push_back(ExportText(run.Results, options.Filter));
-    }
+    ExplainHeldRows(*explainer, run, ExplainedMatchMode(options.Match, ExecutableDir()),
+                    std::thread::hardware_concurrency() >= 2 ? 2 : 1);
+    output = std::move(run.Pieces);
   }
   load.Book = AddressBook();
   if (options.Encoding == OutputEncoding::Utf8) {
