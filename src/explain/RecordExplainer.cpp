@@ -49,7 +49,10 @@ const Texts& T() {
 }
 
 std::string Joined(const DiagnosisInput& record) {
-  return record[1] + record[2] + record[3] + record[4];
+  std::string joined;
+  joined.reserve(record[1].size() + record[2].size() + record[3].size() + record[4].size());
+  for (int f = 1; f <= 4; ++f) joined += record[f];
+  return joined;
 }
 
 // What a candidate (prefecture, city, town) is matched against.

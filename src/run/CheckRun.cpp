@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <exception>
 #include <thread>
 #include <vector>
@@ -424,21 +425,34 @@ void CompleteHeldRows(ExportRunResult& run, const std::vector<std::vector<std::s
   auto work = [&](std::size_t t) {
     try {
       std::vector<std::string_view> items;
+      std::string added;
+      std::vector<std::size_t> ends;
       for (std::size_t p = next++; p < run.Pieces.size(); p = next++) {
-        if (firstHeld[p] == firstHeld[p + 1]) continue;
-        const std::string& piece = run.Pieces[p];
-        std::string text;
-        text.reserve(piece.size() + (firstHeld[p + 1] - firstHeld[p]) * 128);
-        std::size_t from = 0;
-        for (std::size_t k = firstHeld[p]; k < firstHeld[p + 1]; ++k) {
-          text.append(piece, from, run.Held[k].At - from);
+        const std::size_t first = firstHeld[p], last = firstHeld[p + 1];
+        if (first == last) continue;
+        // The rows' added texts one after the other, each ending at ends[k - first].
+        added.clear();
+        ends.clear();
+        for (std::size_t k = first; k < last; ++k) {
           items.assign(fields[k].begin(), fields[k].end());
-          AppendExportLine(text, items);
-          text += "\r\n";
-          from = run.Held[k].At;
+          AppendExportLine(added, items);
+          added += "\r\n";
+          ends.push_back(added.size());
         }
-        text.append(piece, from);
-        run.Pieces[p] = std::move(text);
+        // The piece grows in place, its text moved up from the back: most of it is then not
+        // copied to memory never touched before, which would cost more than the copy itself.
+        std::string& piece = run.Pieces[p];
+        std::size_t end = piece.size();
+        piece.resize(end + added.size());
+        char* const bytes = piece.data();
+        for (std::size_t k = last; k-- > first;) {
+          const std::size_t at = run.Held[k].At;
+          const std::size_t to = ends[k - first];
+          const std::size_t from = k > first ? ends[k - 1 - first] : 0;
+          std::memmove(bytes + at + to, bytes + at, end - at);
+          std::memcpy(bytes + at + from, added.data() + from, to - from);
+          end = at;
+        }
       }
     } catch (...) {
       escaped[t] = std::current_exception();
