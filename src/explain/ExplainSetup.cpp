@@ -106,14 +106,31 @@ bool ExplainsRow(ExportFilter filter, std::string_view verdict) {
   return verdict != VerdictOk() && ExportKeeps(filter, verdict);
 }
 
-// The two added fields of each of `lines` (result lines), explained on `threads` threads.
-std::vector<std::array<std::string, 2>> ExplainLines(const RecordExplainer& explainer,
-                                                     const std::vector<std::string_view>& lines,
-                                                     MatchMode mode, int threads) {
+// Bytes from..from+7 of `text`, zero-padded, as one big-endian number: numbers order as the
+// texts do, up to those bytes.
+std::uint64_t EightBytes(std::string_view text, std::size_t from) {
+  std::uint64_t head = 0;
+  for (std::size_t i = from; i < from + 8; ++i) {
+    head = (head << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
+  }
+  return head;
+}
+
+// Explains each of `lines` (result lines) on `threads` threads and gives its two added fields to
+// store(k, fields) for line k, from the thread that explained it.
+template <typename Store>
+void ExplainLines(const RecordExplainer& explainer, const std::vector<std::string_view>& lines,
+                  MatchMode mode, int threads, const Store& store) {
   // The rows are explained in the order of their addresses (from the first address field on):
   // rows of one city then follow each other, and each finds the index's parts for that city
-  // still at hand from the one before.
-  std::vector<std::string_view> addresses(lines.size());
+  // still at hand from the one before. The first sixteen bytes (prefecture and city, mostly)
+  // decide most comparisons.
+  struct Row {
+    std::uint64_t Head, Next;
+    std::string_view Address;
+    std::uint32_t Line;
+  };
+  std::vector<Row> order(lines.size());
   for (std::size_t d = 0; d < lines.size(); ++d) {
     const std::string_view line = lines[d];
     std::size_t from = 0, at = std::string_view::npos;
@@ -122,13 +139,15 @@ std::vector<std::array<std::string, 2>> ExplainLines(const RecordExplainer& expl
       if (at == std::string_view::npos) break;
       from = at + 1;
     }
-    addresses[d] = at == std::string_view::npos ? line : line.substr(at);
+    const std::string_view address = at == std::string_view::npos ? line : line.substr(at + 1);
+    order[d] = {EightBytes(address, 0), EightBytes(address, 8), address,
+                static_cast<std::uint32_t>(d)};
   }
-  std::vector<std::uint32_t> order(lines.size());
-  for (std::uint32_t k = 0; k < order.size(); ++k) order[k] = k;
-  std::sort(order.begin(), order.end(),
-            [&](std::uint32_t a, std::uint32_t b) { return addresses[a] < addresses[b]; });
-  std::vector<std::array<std::string, 2>> explained(lines.size());
+  std::sort(order.begin(), order.end(), [](const Row& a, const Row& b) {
+    if (a.Head != b.Head) return a.Head < b.Head;
+    if (a.Next != b.Next) return a.Next < b.Next;
+    return a.Address < b.Address;
+  });
   constexpr std::size_t ExplainChunk = 256;
   std::atomic<std::size_t> nextChunk{0};
   const std::size_t chunks = (order.size() + ExplainChunk - 1) / ExplainChunk;
@@ -138,13 +157,12 @@ std::vector<std::array<std::string, 2>> ExplainLines(const RecordExplainer& expl
         for (std::size_t c = nextChunk++; c < chunks; c = nextChunk++) {
           for (std::size_t k = c * ExplainChunk; k < std::min(order.size(), (c + 1) * ExplainChunk);
                ++k) {
-            const std::uint32_t d = order[k];
-            explained[d] = ExplainResultLine(explainer, lines[d], mode);
+            const std::uint32_t d = order[k].Line;
+            store(d, ExplainResultLine(explainer, lines[d], mode));
           }
         }
       },
       [&] { nextChunk = chunks; });
-  return explained;
 }
 
 }  // namespace
@@ -160,13 +178,13 @@ void ExplainHeldRows(const RecordExplainer& explainer, ExportRunResult& run, Mat
   std::vector<std::string_view> lines;
   lines.reserve(run.Held.size());
   for (const HeldRow& row : run.Held) lines.push_back(row.Line);
-  std::vector<std::array<std::string, 2>> explained = ExplainLines(explainer, lines, mode, threads);
-  lines = std::vector<std::string_view>();
-  std::vector<std::vector<std::string>> fields(explained.size());
-  for (std::size_t k = 0; k < explained.size(); ++k) {
-    fields[k] = {std::move(explained[k][0]), std::move(explained[k][1])};
-  }
-  CompleteHeldRows(run, fields, threads);
+  // Each row's end is written by the thread that explained it.
+  std::vector<std::string> ends(lines.size());
+  ExplainLines(explainer, lines, mode, threads,
+               [&](std::size_t k, const std::array<std::string, 2>& fields) {
+                 AppendHeldRowEnd(ends[k], {fields[0], fields[1]});
+               });
+  CompleteHeldRows(run, ends, threads);
 }
 
 std::string ExplainedExportText(const RecordExplainer& explainer, const ResultList& results,
@@ -181,7 +199,11 @@ std::string ExplainedExportText(const RecordExplainer& explainer, const ResultLi
     doubtful.push_back(r);
     lines.push_back(line);
   }
-  std::vector<std::array<std::string, 2>> explained = ExplainLines(explainer, lines, mode, threads);
+  std::vector<std::array<std::string, 2>> explained(lines.size());
+  ExplainLines(explainer, lines, mode, threads,
+               [&](std::size_t d, std::array<std::string, 2>&& fields) {
+                 explained[d] = std::move(fields);
+               });
 
   // Then the rows are written in blocks, each thread taking the next block not yet taken: the
   // threads share the work however fast each of them runs. This thread joins the finished

@@ -412,8 +412,12 @@ ExportRunResult RunExportInParts(const AddressBook& book, const ColumnMap& colum
   return run;
 }
 
-void CompleteHeldRows(ExportRunResult& run, const std::vector<std::vector<std::string>>& fields,
-                      int threads) {
+void AppendHeldRowEnd(std::string& text, const std::vector<std::string_view>& fields) {
+  AppendExportLine(text, fields);
+  text += "\r\n";
+}
+
+void CompleteHeldRows(ExportRunResult& run, const std::vector<std::string>& ends, int threads) {
   // The held rows of each piece, which stand in book order and so in the order of their pieces.
   std::vector<std::size_t> firstHeld(run.Pieces.size() + 1, run.Held.size());
   for (std::size_t k = run.Held.size(); k-- > 0;) firstHeld[run.Held[k].Piece] = k;
@@ -424,33 +428,22 @@ void CompleteHeldRows(ExportRunResult& run, const std::vector<std::vector<std::s
   std::vector<std::exception_ptr> escaped(static_cast<std::size_t>(std::max(threads, 1)));
   auto work = [&](std::size_t t) {
     try {
-      std::vector<std::string_view> items;
-      std::string added;
-      std::vector<std::size_t> ends;
       for (std::size_t p = next++; p < run.Pieces.size(); p = next++) {
         const std::size_t first = firstHeld[p], last = firstHeld[p + 1];
         if (first == last) continue;
-        // The rows' added texts one after the other, each ending at ends[k - first].
-        added.clear();
-        ends.clear();
-        for (std::size_t k = first; k < last; ++k) {
-          items.assign(fields[k].begin(), fields[k].end());
-          AppendExportLine(added, items);
-          added += "\r\n";
-          ends.push_back(added.size());
-        }
         // The piece grows in place, its text moved up from the back: most of it is then not
         // copied to memory never touched before, which would cost more than the copy itself.
+        std::size_t added = 0;
+        for (std::size_t k = first; k < last; ++k) added += ends[k].size();
         std::string& piece = run.Pieces[p];
         std::size_t end = piece.size();
-        piece.resize(end + added.size());
+        piece.resize(end + added);
         char* const bytes = piece.data();
         for (std::size_t k = last; k-- > first;) {
           const std::size_t at = run.Held[k].At;
-          const std::size_t to = ends[k - first];
-          const std::size_t from = k > first ? ends[k - 1 - first] : 0;
-          std::memmove(bytes + at + to, bytes + at, end - at);
-          std::memcpy(bytes + at + from, added.data() + from, to - from);
+          std::memmove(bytes + at + added, bytes + at, end - at);
+          added -= ends[k].size();
+          std::memcpy(bytes + at + added, ends[k].data(), ends[k].size());
           end = at;
         }
       }

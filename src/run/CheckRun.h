@@ -128,11 +128,14 @@ ExportRunResult RunExportInParts(const AddressBook& book, const ColumnMap& colum
                                  const std::vector<CheckRunHooks>& parts,
                                  const AddedColumns* added = nullptr);
 
-// Puts into `run`'s pieces the added fields of its held rows, fields[k] those of run.Held[k],
-// each written as ExportTextWithColumns writes its added fields, then the line's end; the held
-// rows are then gone. The pieces are rewritten on `threads` threads (at least one).
-void CompleteHeldRows(ExportRunResult& run, const std::vector<std::vector<std::string>>& fields,
-                      int threads);
+// Appends the end of a held row whose added fields are `fields`: the fields as
+// ExportTextWithColumns writes them, then CR LF.
+void AppendHeldRowEnd(std::string& text, const std::vector<std::string_view>& fields);
+
+// Puts into `run`'s pieces the ends of its held rows, ends[k] that of run.Held[k] (made by
+// AppendHeldRowEnd); the held rows are then gone. The pieces are rewritten on `threads` threads
+// (at least one).
+void CompleteHeldRows(ExportRunResult& run, const std::vector<std::string>& ends, int threads);
 
 // The percentage shown after line `index` of `count` lines: (index + 1) * 100 / count in exact
 // integer arithmetic, truncated. Requires count > 0.
