@@ -388,6 +388,8 @@ void AddressIndex::MakeTownTable() {
   for (std::uint32_t c = 0; c < Cities_.size(); ++c) place(c);
   // Each city's keys in key order, sorted by their first eight bytes first: most comparisons
   // end there.
+  // No city has more keys than keyed areas: its list is made once.
+  for (std::size_t c = 0; c < Cities_.size(); ++c) Cities_[c].ByKey.reserve(keyed[c]);
   for (std::uint32_t a = 0; a < Areas_.size(); ++a) {
     if (first[a] == 0) continue;
     const Area& area = Areas_[a];

@@ -12,6 +12,7 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <system_error>
 #include <thread>
 
 #include "addressbook/AddressBook.h"
@@ -262,6 +263,9 @@ int Check(int argc, char** argv, Stage& stage) {
   engineOptions.KenAllPath =
       (options.DataDir.empty() ? PostalDataFolder(layout) : options.DataDir) + "/KEN_ALL.CSV";
   engineOptions.SetupRoot = layout.SetupRoot;
+  // Frees the explainer while this thread writes the output and frees the rest: declared before
+  // them, it is joined after they are gone.
+  std::jthread freeing;
   // The database is built while the book is read; its report waits until the book is known to
   // be readable, whose failure is told first.
   std::unique_ptr<CheckProgram> engine;
@@ -377,11 +381,16 @@ int Check(int argc, char** argv, Stage& stage) {
     messages.Release();
     if (run.Outcome != RunOutcome::Completed) return RunFailure(options, load.Book, run);
     load.Book = AddressBook();
-    const std::unique_ptr<RecordExplainer> explainer = explain.Finish(officesMessage);
+    std::unique_ptr<RecordExplainer> explainer = explain.Finish(officesMessage);
     if (!officesMessage.empty()) PrintError(officesMessage);
     ExplainHeldRows(*explainer, run, ExplainedMatchMode(options.Match, ExecutableDir()),
                     std::thread::hardware_concurrency() >= 2 ? 2 : 1);
     output = std::move(run.Pieces);
+    try {
+      freeing = std::jthread([discard = std::move(explainer)]() mutable { discard.reset(); });
+    } catch (const std::system_error&) {
+      // No thread could start: the explainer has been freed here with the work it was given.
+    }
   }
   load.Book = AddressBook();
   if (options.Encoding == OutputEncoding::Utf8) {
