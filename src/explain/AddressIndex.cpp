@@ -666,6 +666,17 @@ std::vector<AddressIndex::CodeRecord> AddressIndex::RecordsWithCode(std::string_
   return found;
 }
 
+void AddressIndex::PrefetchCode(std::uint64_t key, int step) const {
+  if (!Records_) return;
+  if (step == 0) {
+    Records_->PrefetchSlot(key);
+  } else if (step == 1) {
+    Records_->PrefetchRecords(key);
+  } else {
+    Records_->PrefetchTexts(key);
+  }
+}
+
 bool AddressIndex::HasCode(std::string_view code) const {
   bool found = false;
   if (Records_)

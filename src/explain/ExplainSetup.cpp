@@ -9,6 +9,8 @@
 
 #include "explain/ExplainColumns.h"
 #include "postal/PostalTexts.h"
+#include "postal/PrefectureRecords.h"
+#include "postal/TextNormalisation.h"
 #include "run/ExportColumns.h"
 #include "stringlist/CommaText.h"
 #include "stringlist/Errors.h"
@@ -125,23 +127,34 @@ void ExplainLines(const RecordExplainer& explainer, const std::vector<std::strin
   // rows of one city then follow each other, and each finds the index's parts for that city
   // still at hand from the one before. The first sixteen bytes (prefecture and city, mostly)
   // decide most comparisons.
+  // Each row also keeps the key of the code its explanation looks up (as far as the text
+  // between its second and third comma tells it), for fetching that code's records ahead.
   struct Row {
     std::uint64_t Head, Next;
     std::string_view Address;
     std::uint32_t Line;
+    std::uint64_t CodeKey;
   };
   std::vector<Row> order(lines.size());
   for (std::size_t d = 0; d < lines.size(); ++d) {
     const std::string_view line = lines[d];
-    std::size_t from = 0, at = std::string_view::npos;
+    std::size_t from = 0, at = std::string_view::npos, postal = 0;
     for (int comma = 0; comma < 3; ++comma) {
       at = line.find(',', from);
       if (at == std::string_view::npos) break;
+      if (comma == 2) postal = from;
       from = at + 1;
     }
     const std::string_view address = at == std::string_view::npos ? line : line.substr(at + 1);
+    std::uint64_t codeKey = 0;
+    if (at != std::string_view::npos) {
+      std::string code = NormalisePostalCode(line.substr(postal, at - postal));
+      // A code that lost its leading zero is looked up with it.
+      if (code.size() == 6) code = "0" + code;
+      if (code.size() == 7) codeKey = PrefectureRecords::KeyOf(code);
+    }
     order[d] = {EightBytes(address, 0), EightBytes(address, 8), address,
-                static_cast<std::uint32_t>(d)};
+                static_cast<std::uint32_t>(d), codeKey};
   }
   std::sort(order.begin(), order.end(), [](const Row& a, const Row& b) {
     if (a.Head != b.Head) return a.Head < b.Head;
@@ -157,6 +170,13 @@ void ExplainLines(const RecordExplainer& explainer, const std::vector<std::strin
         for (std::size_t c = nextChunk++; c < chunks; c = nextChunk++) {
           for (std::size_t k = c * ExplainChunk; k < std::min(order.size(), (c + 1) * ExplainChunk);
                ++k) {
+            // The three fetch steps of a row's code, eight, four and two rows before its turn.
+            for (const auto& [ahead, step] : {std::pair{8, 0}, std::pair{4, 1}, std::pair{2, 2}}) {
+              const std::size_t j = k + static_cast<std::size_t>(ahead);
+              if (j < order.size() && order[j].CodeKey != 0) {
+                explainer.Index().PrefetchCode(order[j].CodeKey, step);
+              }
+            }
             const std::uint32_t d = order[k].Line;
             store(d, ExplainResultLine(explainer, lines[d], mode));
           }
