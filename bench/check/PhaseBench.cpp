@@ -93,9 +93,8 @@ int main(int argc, char** argv) {
       offices.Load(argv[3], damaged);
     });
   }
-  Time("explain: build the address index", 3, [&] {
-    AddressIndex index(engine.BuiltRecords(), PrefectureNames(engine));
-  });
+  Time("explain: build the address index", 3,
+       [&] { AddressIndex index(engine.BuiltRecords(), PrefectureNames(engine)); });
   const RecordExplainer explainer(AddressIndex(engine.BuiltRecords(), PrefectureNames(engine)),
                                   std::move(offices));
   Time("explained export, 1 thread", 3, [&] {
@@ -103,6 +102,18 @@ int main(int argc, char** argv) {
   });
   Time("explained export, 2 threads", 3, [&] {
     text = ExplainedExportText(explainer, run.Results, ExportFilter::All, MatchMode::MatchAll, 2);
+  });
+  // What sorano-check --explain does after the book and the engine are ready, on one thread:
+  // the run writes the export lines in blocks, keeping the rows to explain aside, which are then
+  // explained and put in place.
+  Time("explained run in blocks, 1 thread", 3, [&] {
+    CheckRunHooks hooks;
+    hooks.Diagnose = [&](const DiagnosisInput& in) { return engine.DiagnoseAddress(in, nullptr); };
+    hooks.Upcoming = [&](std::string_view postal) { engine.Upcoming(postal); };
+    const AddedColumns added = ExplanationColumns(ExportFilter::All);
+    ExportRunResult blocks =
+        RunExportInParts(load.Book, columns, true, ExportFilter::All, {hooks}, &added);
+    ExplainHeldRows(explainer, blocks, MatchMode::MatchAll, 1);
   });
   std::printf("%d records\n", load.Book.Count() - 1);
   return 0;

@@ -99,9 +99,9 @@ std::size_t TableSize(std::size_t items) {
   return size;
 }
 
-// The records in the order they were added (the file's): their texts were appended to the arena
-// in it, so a code's place there rises with it. A radix sort on the places, stable.
-std::vector<PrefectureRecords::Record> FileOrder(const PrefectureRecords& records) {
+// The places of the records in the order they were added (the file's): their texts were appended to
+// the arena in it, so a code's place there rises with it. A radix sort on the places, stable.
+std::vector<std::uint32_t> FileOrder(const PrefectureRecords& records) {
   const std::size_t n = records.Count();
   std::vector<std::uint64_t> keys(n), sorted(n);
   std::uint32_t highest = 0;
@@ -119,10 +119,11 @@ std::vector<PrefectureRecords::Record> FileOrder(const PrefectureRecords& record
     for (const std::uint64_t key : keys) sorted[start[(key >> shift) & DigitMask]++] = key;
     keys.swap(sorted);
   }
-  // Gathered in one tight loop, the records are then read front to back.
-  std::vector<PrefectureRecords::Record> ordered(n);
-  for (std::size_t k = 0; k < n; ++k) ordered[k] = records.At(static_cast<std::uint32_t>(keys[k]));
-  return ordered;
+  // The places alone: a copy of the records in this order would cost more to write than it
+  // saves in reading them.
+  std::vector<std::uint32_t> places(n);
+  for (std::size_t k = 0; k < n; ++k) places[k] = static_cast<std::uint32_t>(keys[k]);
+  return places;
 }
 
 // The first eight bytes of `key`, zero-padded, as one big-endian number: numbers order as the
@@ -237,21 +238,21 @@ void AddressIndex::Build() {
   Areas_.reserve(records.Count() + records.Count() / 16);
   // In file order the records' texts are read front to back and a city's records follow each
   // other; a town split over lines is in consecutive records either way.
-  const std::vector<PrefectureRecords::Record> ordered = FileOrder(records);
+  const std::vector<std::uint32_t> order = FileOrder(records);
   Keys_.reserve(records.Count() * 8);
   std::string joined;
   std::vector<TownArea> towns;
   std::unordered_map<std::string, std::uint32_t> cityKeyIds;
   std::uint32_t cityId = NoArea;
-  for (std::size_t k = 0; k < ordered.size(); ++k) {
-    const PrefectureRecords::Record& r = ordered[k];
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    const PrefectureRecords::Record& r = records.At(order[k]);
     const std::string_view code = records.Text(r.Code, r.CodeLength);
     const std::string_view city = records.Text(r.City, r.CityLength);
     if (!IsSevenDigits(code) || r.Group >= Prefectures_.size()) continue;
     joined.assign(records.Text(r.Town, r.TownLength));
     // A town whose remarks run over several lines goes on in the records after it.
-    while (TownAreaContinues(joined) && k + 1 < ordered.size()) {
-      const PrefectureRecords::Record& next = ordered[k + 1];
+    while (TownAreaContinues(joined) && k + 1 < order.size()) {
+      const PrefectureRecords::Record& next = records.At(order[k + 1]);
       if (records.Text(next.Code, next.CodeLength) != code || next.Group != r.Group ||
           records.Text(next.City, next.CityLength) != city) {
         break;
@@ -387,6 +388,8 @@ void AddressIndex::MakeTownTable() {
   for (std::uint32_t c = 0; c < Cities_.size(); ++c) place(c);
   // Each city's keys in key order, sorted by their first eight bytes first: most comparisons
   // end there.
+  // No city has more keys than keyed areas: its list is made once.
+  for (std::size_t c = 0; c < Cities_.size(); ++c) Cities_[c].ByKey.reserve(keyed[c]);
   for (std::uint32_t a = 0; a < Areas_.size(); ++a) {
     if (first[a] == 0) continue;
     const Area& area = Areas_[a];
@@ -602,9 +605,11 @@ AddressIndex::Resolution AddressIndex::Resolve(std::string_view address) const {
   std::string_view rest = folded;
   int prefecture = -1;
   for (std::size_t p = 0; p < PrefectureKeys_.size(); ++p) {
-    if (!PrefectureKeys_[p].empty() && rest.starts_with(PrefectureKeys_[p])) {
+    // Most keys differ from the address in their first byte.
+    const std::string& key = PrefectureKeys_[p];
+    if (!key.empty() && !rest.empty() && rest[0] == key[0] && rest.starts_with(key)) {
       prefecture = static_cast<int>(p);
-      rest.remove_prefix(PrefectureKeys_[p].size());
+      rest.remove_prefix(key.size());
       resolution.Prefecture = Prefectures_[p];
       break;
     }
@@ -659,6 +664,17 @@ std::vector<AddressIndex::CodeRecord> AddressIndex::RecordsWithCode(std::string_
                      Records_->Text(r.Town, r.TownLength)});
   });
   return found;
+}
+
+void AddressIndex::PrefetchCode(std::uint64_t key, int step) const {
+  if (!Records_) return;
+  if (step == 0) {
+    Records_->PrefetchSlot(key);
+  } else if (step == 1) {
+    Records_->PrefetchRecords(key);
+  } else {
+    Records_->PrefetchTexts(key);
+  }
 }
 
 bool AddressIndex::HasCode(std::string_view code) const {

@@ -57,6 +57,12 @@ class AddressIndex {
   // True when some record bears `code`.
   bool HasCode(std::string_view code) const;
 
+  // Starts fetching into the processor's cache what RecordsWithCode will read for the code whose
+  // PrefectureRecords::KeyOf is `key`: step 0 its slot, 1 its records, 2 their texts. Each step
+  // reads what the one before fetched, so they are meant to be taken some look-ups apart, in
+  // this order. Changes nothing.
+  void PrefetchCode(std::uint64_t key, int step) const;
+
  private:
   // One town area, its texts in Keys_ and its parts in Ranges_ and Names_: the index holds
   // about as many areas as the file has lines, so they are kept small and in one piece.

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -30,6 +31,7 @@ bool ToCode(std::string_view text, std::uint32_t& code) {
 }  // namespace
 
 BusinessCodes::LoadStatus BusinessCodes::Load(const std::string& path, long& damagedLine) {
+  Texts_.clear();
   Offices_.clear();
   Codes_.clear();
   damagedLine = 0;
@@ -43,8 +45,12 @@ BusinessCodes::LoadStatus BusinessCodes::Load(const std::string& path, long& dam
     return LoadStatus::Unreadable;
   }
   const std::string_view text = file->Text();
-  std::vector<Office> offices;
-  offices.reserve(text.size() / 128);
+  // The texts' places first, then views of them once the block no longer moves.
+  constexpr std::size_t OfficeFields = 5;
+  std::vector<char> texts;
+  texts.reserve(text.size() / 2);
+  std::vector<std::array<std::uint32_t, OfficeFields + 1>> places;
+  places.reserve(text.size() / 128);
   std::vector<std::pair<std::uint32_t, std::uint32_t>> codes;
   codes.reserve(text.size() / 128);
   std::vector<std::string_view> fields;
@@ -71,9 +77,13 @@ BusinessCodes::LoadStatus BusinessCodes::Load(const std::string& path, long& dam
       damagedLine = line;
       return LoadStatus::Damaged;
     }
-    codes.emplace_back(code, static_cast<std::uint32_t>(offices.size()));
-    offices.push_back({std::string(fields[2]), std::string(fields[3]), std::string(fields[4]),
-                       std::string(fields[5]), std::string(fields[6])});
+    codes.emplace_back(code, static_cast<std::uint32_t>(places.size()));
+    auto& place = places.emplace_back();
+    for (std::size_t f = 0; f < OfficeFields; ++f) {
+      place[f] = static_cast<std::uint32_t>(texts.size());
+      texts.insert(texts.end(), fields[2 + f].begin(), fields[2 + f].end());
+    }
+    place[OfficeFields] = static_cast<std::uint32_t>(texts.size());
   }
   if (line == 0) {
     damagedLine = 1;
@@ -87,6 +97,16 @@ BusinessCodes::LoadStatus BusinessCodes::Load(const std::string& path, long& dam
     codes[kept++] = codes[k];
   }
   codes.resize(kept);
+  std::vector<Office> offices;
+  offices.reserve(places.size());
+  for (const auto& place : places) {
+    std::array<std::string_view, OfficeFields> views;
+    for (std::size_t f = 0; f < OfficeFields; ++f) {
+      views[f] = std::string_view(texts.data() + place[f], place[f + 1] - place[f]);
+    }
+    offices.push_back({views[0], views[1], views[2], views[3], views[4]});
+  }
+  Texts_ = std::move(texts);
   Offices_ = std::move(offices);
   Codes_ = std::move(codes);
   return LoadStatus::Loaded;

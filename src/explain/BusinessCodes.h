@@ -13,9 +13,9 @@ namespace sorano {
 
 class BusinessCodes {
  public:
-  // One office; texts as the file has them (code page 932).
+  // One office; texts as the file has them (code page 932), held by the object that found it.
   struct Office {
-    std::string Name, Prefecture, City, Town, Street;
+    std::string_view Name, Prefecture, City, Town, Street;
   };
 
   // How a load ended.
@@ -23,6 +23,11 @@ class BusinessCodes {
 
   // No offices: every code is unknown.
   BusinessCodes() = default;
+  // Moved whole: the offices' texts stay where they are.
+  BusinessCodes(BusinessCodes&&) = default;
+  BusinessCodes& operator=(BusinessCodes&&) = default;
+  BusinessCodes(const BusinessCodes&) = delete;
+  BusinessCodes& operator=(const BusinessCodes&) = delete;
 
   // Reads `path`. Missing when nothing is there; Unreadable when it cannot be read (a folder,
   // no permission); Damaged when a line has not 13 fields or its code is not seven digits, and
@@ -37,7 +42,9 @@ class BusinessCodes {
   std::size_t Count() const { return Codes_.size(); }
 
  private:
-  std::vector<Office> Offices_;  // in the file's order
+  // The offices' texts one after the other, in one block: a file holds some ten thousand.
+  std::vector<char> Texts_;
+  std::vector<Office> Offices_;  // in the file's order, their texts in Texts_
   // Each code known with its office: where a code stands twice, its last line's. By code.
   std::vector<std::pair<std::uint32_t, std::uint32_t>> Codes_;
 };

@@ -22,9 +22,10 @@ std::string JoinCodes(const std::vector<std::string>& codes) {
 
 Explanation ExplainResult(const RecordExplainer& explainer, std::string_view resultLine,
                           MatchMode mode) {
-  std::vector<std::string_view> fields;
-  std::string scratch;
-  SplitCommaTextViews(resultLine, fields, scratch);
+  // Reused by every line a thread explains; the fields after the verdict are never read.
+  thread_local std::vector<std::string_view> fields;
+  thread_local std::string scratch;
+  SplitCommaTextViews(resultLine, fields, scratch, 9);
   if (fields.size() < 9) return {};
   // The postal code and addresses stand in fields 2 to 6, as QuoteResultField wrote them.
   DiagnosisInput record;
@@ -34,8 +35,8 @@ Explanation ExplainResult(const RecordExplainer& explainer, std::string_view res
 
 std::array<std::string, 2> ExplainResultLine(const RecordExplainer& explainer,
                                              std::string_view resultLine, MatchMode mode) {
-  const Explanation e = ExplainResult(explainer, resultLine, mode);
-  return {e.Text, JoinCodes(e.Codes)};
+  Explanation e = ExplainResult(explainer, resultLine, mode);
+  return {std::move(e.Text), JoinCodes(e.Codes)};
 }
 
 }  // namespace sorano

@@ -9,6 +9,8 @@
 
 #include "explain/ExplainColumns.h"
 #include "postal/PostalTexts.h"
+#include "postal/PrefectureRecords.h"
+#include "postal/TextNormalisation.h"
 #include "run/ExportColumns.h"
 #include "stringlist/CommaText.h"
 #include "stringlist/Errors.h"
@@ -98,49 +100,130 @@ MatchMode ExplainedMatchMode(const std::optional<MatchMode>& fixed, const std::s
   }
 }
 
-std::string ExplainedExportText(const RecordExplainer& explainer, const ResultList& results,
-                                ExportFilter filter, MatchMode mode, int threads) {
-  const int rows = std::max(results.Count(), 1);
-  // The rows to explain, in the order of their addresses (from the first address field on):
+namespace {
+
+// True when a row whose result line ends in `verdict` after its last comma is explained in an
+// export under `filter`.
+bool ExplainsRow(ExportFilter filter, std::string_view verdict) {
+  return verdict != VerdictOk() && ExportKeeps(filter, verdict);
+}
+
+// Bytes from..from+7 of `text`, zero-padded, as one big-endian number: numbers order as the
+// texts do, up to those bytes.
+std::uint64_t EightBytes(std::string_view text, std::size_t from) {
+  std::uint64_t head = 0;
+  for (std::size_t i = from; i < from + 8; ++i) {
+    head = (head << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
+  }
+  return head;
+}
+
+// Explains each of `lines` (result lines) on `threads` threads and gives its two added fields to
+// store(k, fields) for line k, from the thread that explained it.
+template <typename Store>
+void ExplainLines(const RecordExplainer& explainer, const std::vector<std::string_view>& lines,
+                  MatchMode mode, int threads, const Store& store) {
+  // The rows are explained in the order of their addresses (from the first address field on):
   // rows of one city then follow each other, and each finds the index's parts for that city
-  // still at hand from the one before.
-  std::vector<int> doubtful;
-  std::vector<std::string_view> addresses;
-  for (int r = 1; r < rows; ++r) {
-    const std::string_view line = results.Line(r);
-    // The verdict ends every result line, after its last comma.
-    const std::string_view verdict = line.substr(line.rfind(',') + 1);
-    if (verdict == VerdictOk() || !ExportKeeps(filter, verdict)) continue;
-    std::size_t from = 0, at = std::string_view::npos;
+  // still at hand from the one before. The first sixteen bytes (prefecture and city, mostly)
+  // decide most comparisons.
+  // Each row also keeps the key of the code its explanation looks up (as far as the text
+  // between its second and third comma tells it), for fetching that code's records ahead.
+  struct Row {
+    std::uint64_t Head, Next;
+    std::string_view Address;
+    std::uint32_t Line;
+    std::uint64_t CodeKey;
+  };
+  std::vector<Row> order(lines.size());
+  for (std::size_t d = 0; d < lines.size(); ++d) {
+    const std::string_view line = lines[d];
+    std::size_t from = 0, at = std::string_view::npos, postal = 0;
     for (int comma = 0; comma < 3; ++comma) {
       at = line.find(',', from);
       if (at == std::string_view::npos) break;
+      if (comma == 2) postal = from;
       from = at + 1;
     }
-    doubtful.push_back(r);
-    addresses.push_back(at == std::string_view::npos ? line : line.substr(at));
+    const std::string_view address = at == std::string_view::npos ? line : line.substr(at + 1);
+    std::uint64_t codeKey = 0;
+    if (at != std::string_view::npos) {
+      std::string code = NormalisePostalCode(line.substr(postal, at - postal));
+      // A code that lost its leading zero is looked up with it.
+      if (code.size() == 6) code = "0" + code;
+      if (code.size() == 7) codeKey = PrefectureRecords::KeyOf(code);
+    }
+    order[d] = {EightBytes(address, 0), EightBytes(address, 8), address,
+                static_cast<std::uint32_t>(d), codeKey};
   }
-  std::vector<std::uint32_t> order(doubtful.size());
-  for (std::uint32_t k = 0; k < order.size(); ++k) order[k] = k;
-  std::sort(order.begin(), order.end(),
-            [&](std::uint32_t a, std::uint32_t b) { return addresses[a] < addresses[b]; });
-  std::vector<std::array<std::string, 2>> explained(doubtful.size());
+  std::sort(order.begin(), order.end(), [](const Row& a, const Row& b) {
+    if (a.Head != b.Head) return a.Head < b.Head;
+    if (a.Next != b.Next) return a.Next < b.Next;
+    return a.Address < b.Address;
+  });
   constexpr std::size_t ExplainChunk = 256;
   std::atomic<std::size_t> nextChunk{0};
   const std::size_t chunks = (order.size() + ExplainChunk - 1) / ExplainChunk;
-  const int chunkCount = static_cast<int>(chunks);
   OnThreads(
-      std::min(threads, chunkCount),
+      std::min(threads, static_cast<int>(chunks)),
       [&] {
         for (std::size_t c = nextChunk++; c < chunks; c = nextChunk++) {
           for (std::size_t k = c * ExplainChunk; k < std::min(order.size(), (c + 1) * ExplainChunk);
                ++k) {
-            const std::uint32_t d = order[k];
-            explained[d] = ExplainResultLine(explainer, results.Line(doubtful[d]), mode);
+            // The three fetch steps of a row's code, eight, four and two rows before its turn.
+            for (const auto& [ahead, step] : {std::pair{8, 0}, std::pair{4, 1}, std::pair{2, 2}}) {
+              const std::size_t j = k + static_cast<std::size_t>(ahead);
+              if (j < order.size() && order[j].CodeKey != 0) {
+                explainer.Index().PrefetchCode(order[j].CodeKey, step);
+              }
+            }
+            const std::uint32_t d = order[k].Line;
+            store(d, ExplainResultLine(explainer, lines[d], mode));
           }
         }
       },
       [&] { nextChunk = chunks; });
+}
+
+}  // namespace
+
+AddedColumns ExplanationColumns(ExportFilter filter) {
+  const auto& headers = ExplanationHeaders();
+  return {{headers[0], headers[1]},
+          [filter](std::string_view verdict) { return ExplainsRow(filter, verdict); }};
+}
+
+void ExplainHeldRows(const RecordExplainer& explainer, ExportRunResult& run, MatchMode mode,
+                     int threads) {
+  std::vector<std::string_view> lines;
+  lines.reserve(run.Held.size());
+  for (const HeldRow& row : run.Held) lines.push_back(row.Line);
+  // Each row's end is written by the thread that explained it.
+  std::vector<std::string> ends(lines.size());
+  ExplainLines(explainer, lines, mode, threads,
+               [&](std::size_t k, const std::array<std::string, 2>& fields) {
+                 AppendHeldRowEnd(ends[k], {fields[0], fields[1]});
+               });
+  CompleteHeldRows(run, ends, threads);
+}
+
+std::string ExplainedExportText(const RecordExplainer& explainer, const ResultList& results,
+                                ExportFilter filter, MatchMode mode, int threads) {
+  const int rows = std::max(results.Count(), 1);
+  std::vector<int> doubtful;
+  std::vector<std::string_view> lines;
+  for (int r = 1; r < rows; ++r) {
+    const std::string_view line = results.Line(r);
+    // The verdict ends every result line, after its last comma.
+    if (!ExplainsRow(filter, line.substr(line.rfind(',') + 1))) continue;
+    doubtful.push_back(r);
+    lines.push_back(line);
+  }
+  std::vector<std::array<std::string, 2>> explained(lines.size());
+  ExplainLines(explainer, lines, mode, threads,
+               [&](std::size_t d, std::array<std::string, 2>&& fields) {
+                 explained[d] = std::move(fields);
+               });
 
   // Then the rows are written in blocks, each thread taking the next block not yet taken: the
   // threads share the work however fast each of them runs. This thread joins the finished

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "explain/RecordExplainer.h"
+#include "run/CheckRun.h"
 #include "run/Export.h"
 #include "run/ResultList.h"
 
@@ -28,6 +29,10 @@ class ExplainSetup {
   // Starts building the address index over `engine` (when wanted), which must stay alive and
   // unchanged until Finish (diagnosing with it is fine).
   void StartIndex(const CheckProgram& engine);
+
+  // True when StartIndex has started building the index: Finish will then give an explainer
+  // or throw.
+  bool IndexStarted() const { return IndexBuild_.joinable() || Index_ != nullptr; }
 
   // Waits for both and returns the explainer; null when not wanted or StartIndex was not called.
   // When the offices' file is missing, unreadable or damaged, `message` receives one line
@@ -49,6 +54,16 @@ class ExplainSetup {
 // The matching mode the diagnosis used: `fixed` when given, else the installation's stored
 // setting under `appDir` (MatchAll when it cannot be read).
 MatchMode ExplainedMatchMode(const std::optional<MatchMode>& fixed, const std::string& appDir);
+
+// The added columns of an explained export run under `filter`: "説明" and "候補", the rows
+// ExplainedExportText explains held for ExplainHeldRows.
+AddedColumns ExplanationColumns(ExportFilter filter);
+
+// Completes the held rows of `run` (a completed export run with ExplanationColumns) with their
+// explanations, made on `threads` threads: its pieces are then the text ExplainedExportText
+// would make of the run's result list.
+void ExplainHeldRows(const RecordExplainer& explainer, ExportRunResult& run, MatchMode mode,
+                     int threads);
 
 // The export text of `results` under `filter` with each written row's explanation added, the
 // rows explained on `threads` threads.

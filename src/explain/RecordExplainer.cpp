@@ -49,7 +49,10 @@ const Texts& T() {
 }
 
 std::string Joined(const DiagnosisInput& record) {
-  return record[1] + record[2] + record[3] + record[4];
+  std::string joined;
+  joined.reserve(record[1].size() + record[2].size() + record[3].size() + record[4].size());
+  for (int f = 1; f <= 4; ++f) joined += record[f];
+  return joined;
 }
 
 // What a candidate (prefecture, city, town) is matched against.
@@ -66,9 +69,14 @@ class FoldedMatcher {
     }
   }
 
-  MatchState Match(const Candidate& c, MatchState start) const {
-    // Each of the candidate's texts is folded when first needed.
-    std::string p, city, shortCity, stem;
+  MatchState Match(const Candidate& c, MatchState start) {
+    // Each of the candidate's texts is folded when first needed, into room kept from candidate
+    // to candidate.
+    std::string& p = Prefecture_;
+    std::string& city = City_;
+    std::string& shortCity = ShortCity_;
+    std::string& stem = Stem_;
+    shortCity.clear();
     bool prefectureFolded = false, cityFolded = false, stemFolded = false;
     MatchState state = start;
     for (int f = 0; f < 4 && state < TownUnidentifiable; ++f) {
@@ -122,6 +130,7 @@ class FoldedMatcher {
   unsigned Folds_;
   std::array<std::string, 4> Fields_;
   std::array<bool, 4> Empty_{};
+  std::string Prefecture_, City_, ShortCity_, Stem_;
 };
 
 MatchState StartOf(MatchMode mode) {
@@ -131,7 +140,7 @@ MatchState StartOf(MatchMode mode) {
 // The state the best of the candidates reaches, and which candidate.
 MatchState Deepest(const std::vector<Candidate>& candidates, const DiagnosisInput& record,
                    unsigned folds, MatchMode mode, std::size_t& which) {
-  const FoldedMatcher matcher(record, folds);
+  FoldedMatcher matcher(record, folds);
   MatchState best = NothingMatched;
   which = 0;
   for (std::size_t k = 0; k < candidates.size(); ++k) {
@@ -229,8 +238,13 @@ Explanation RecordExplainer::Explain(const DiagnosisInput& record, std::string_v
     } else if (const BusinessCodes::Office* office = Offices_.Find(code)) {
       const std::vector<Candidate> place = {{office->Prefecture, office->City, office->Town}};
       const bool agrees = Final(Deepest(place, record, AllFolds, mode, which));
-      e.Text = T().Office + office->Name + T().Colon + office->Prefecture + office->City +
-               office->Town + office->Street + (agrees ? T().OfficeAgrees : T().OfficeDiffers);
+      e.Text = T().Office;
+      for (const std::string_view part :
+           {office->Name, std::string_view(T().Colon), office->Prefecture, office->City,
+            office->Town, office->Street}) {
+        e.Text += part;
+      }
+      e.Text += agrees ? T().OfficeAgrees : T().OfficeDiffers;
       if (agrees) return e;
     } else {
       e.Text = T().NoCode + WithHyphen(code) + T().NoCodeEnd;

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <exception>
 #include <thread>
 #include <vector>
 
 #include "postal/PostalTexts.h"
+#include "run/ExportColumns.h"
 #include "run/ResultFields.h"
 #include "stringlist/CommaText.h"
 #include "stringlist/Cp932.h"
@@ -90,10 +92,13 @@ class ResultSink {
 };
 
 // Writes the export line of every record the filter keeps, as ExportText writes it from the
-// record's result line.
+// record's result line; with added columns, as ExportTextWithColumns writes it, a held row
+// stopping where its added fields go.
 class ExportSink {
  public:
-  ExportSink(std::string& text, ExportFilter filter) : Text_(text), Filter_(filter) {}
+  ExportSink(std::string& text, ExportFilter filter, const AddedColumns* added,
+             std::vector<HeldRow>& held, std::size_t piece)
+      : Text_(text), Filter_(filter), Added_(added), Held_(held), Piece_(piece) {}
 
   void Add(const ColumnMap& columns, const std::vector<std::string_view>& fields,
            std::string_view diagnosis) {
@@ -106,20 +111,65 @@ class ExportSink {
         Text_.push_back(',');
       }
       Text_ += diagnosis;
-      Text_ += "\r\n";
+      if (Added_ == nullptr) {
+        Text_ += "\r\n";
+        return;
+      }
+      Text_.push_back(',');
+      // The verdict follows the result line's last comma, which is the diagnosis's only one.
+      if (Added_->Held(verdict)) {
+        Line_.clear();
+        AppendResultFields(Line_, columns, fields);
+        Line_ += diagnosis;
+        Hold();
+      } else {
+        EndWithEmptyFields();
+      }
       return;
     }
     Line_.clear();
     AppendResultFields(Line_, columns, fields);
     Line_ += diagnosis;
-    AppendExportRow(Text_, Line_, Filter_, Items_, Scratch_);
+    if (Added_ == nullptr) {
+      AppendExportRow(Text_, Line_, Filter_, Items_, Scratch_);
+      return;
+    }
+    if (std::string_view verdict; IsPlainResultLine(Line_, verdict)) {
+      if (!ExportKeeps(Filter_, verdict)) return;
+      Text_ += Line_;
+      Text_.push_back(',');
+    } else {
+      SplitCommaTextViews(Line_, Items_, Scratch_);
+      if (!ExportKeeps(Filter_, Items_.size() > 8 ? Items_[8] : std::string_view())) return;
+      AppendExportLine(Text_, Items_);
+      // The added fields join the line's items; a line of no items has no comma before them.
+      if (!Items_.empty()) Text_.push_back(',');
+    }
+    if (Added_->Held(std::string_view(Line_).substr(Line_.rfind(',') + 1))) {
+      Hold();
+    } else {
+      EndWithEmptyFields();
+    }
   }
 
-  void Drop() { Text_ = std::string(); }
+  void Drop() {
+    Text_ = std::string();
+    Held_.clear();
+  }
 
  private:
+  void Hold() { Held_.push_back({Piece_, Text_.size(), Line_}); }
+
+  void EndWithEmptyFields() {
+    Text_.append(Added_->Headers.size() - 1, ',');
+    Text_ += "\r\n";
+  }
+
   std::string& Text_;
   ExportFilter Filter_;
+  const AddedColumns* Added_;
+  std::vector<HeldRow>& Held_;
+  std::size_t Piece_;
   std::string Line_;
   std::vector<std::string_view> Items_;
   std::string Scratch_;
@@ -294,7 +344,8 @@ CheckRunResult RunCheckInParts(const AddressBook& book, const ColumnMap& columns
 
 ExportRunResult RunExportInParts(const AddressBook& book, const ColumnMap& columns,
                                  bool firstLineHoldsNames, ExportFilter filter,
-                                 const std::vector<CheckRunHooks>& parts) {
+                                 const std::vector<CheckRunHooks>& parts,
+                                 const AddedColumns* added) {
   const int first = firstLineHoldsNames ? 1 : 0;
   const int last = std::max(book.Count(), first);
   const int threads = static_cast<int>(std::min<std::size_t>(parts.size(), MaxRunThreads));
@@ -303,6 +354,7 @@ ExportRunResult RunExportInParts(const AddressBook& book, const ColumnMap& colum
   const int blockRecords = threads > 1 ? ExportBlockRecords : std::max(last - first, 1);
   const int blocks = (last - first + blockRecords - 1) / blockRecords;
   std::vector<std::string> texts(static_cast<std::size_t>(blocks));
+  std::vector<std::vector<HeldRow>> held(static_cast<std::size_t>(blocks));
   std::vector<RunEnding> endings(static_cast<std::size_t>(blocks));
   std::vector<std::exception_ptr> escaped(static_cast<std::size_t>(blocks));
   std::atomic<int> next{0};
@@ -315,7 +367,8 @@ ExportRunResult RunExportInParts(const AddressBook& book, const ColumnMap& colum
       const int to = std::min(last, from + blockRecords);
       try {
         texts[k].reserve(LineBytes(book, from, to));
-        ExportSink sink(texts[k], filter);
+        // The header line is the first piece.
+        ExportSink sink(texts[k], filter, added, held[k], k + 1);
         endings[k] = RunLines(book, columns, from, to, parts.at(part), sink);
         if (endings[k].Outcome == RunOutcome::Completed) continue;
       } catch (...) {
@@ -344,9 +397,70 @@ ExportRunResult RunExportInParts(const AddressBook& book, const ColumnMap& colum
   }
   run.Pieces.reserve(texts.size() + 1);
   run.Pieces.emplace_back();
-  AppendExportHeader(run.Pieces.back());
+  if (added == nullptr) {
+    AppendExportHeader(run.Pieces.back());
+  } else {
+    AppendExportHeaderWithColumns(run.Pieces.back(), added->Headers);
+  }
   for (std::string& text : texts) run.Pieces.push_back(std::move(text));
+  std::size_t rows = 0;
+  for (const std::vector<HeldRow>& block : held) rows += block.size();
+  run.Held.reserve(rows);
+  for (std::vector<HeldRow>& block : held) {
+    for (HeldRow& row : block) run.Held.push_back(std::move(row));
+  }
   return run;
+}
+
+void AppendHeldRowEnd(std::string& text, const std::vector<std::string_view>& fields) {
+  AppendExportLine(text, fields);
+  text += "\r\n";
+}
+
+void CompleteHeldRows(ExportRunResult& run, const std::vector<std::string>& ends, int threads) {
+  // The held rows of each piece, which stand in book order and so in the order of their pieces.
+  std::vector<std::size_t> firstHeld(run.Pieces.size() + 1, run.Held.size());
+  for (std::size_t k = run.Held.size(); k-- > 0;) firstHeld[run.Held[k].Piece] = k;
+  for (std::size_t p = run.Pieces.size(); p-- > 0;) {
+    firstHeld[p] = std::min(firstHeld[p], firstHeld[p + 1]);
+  }
+  std::atomic<std::size_t> next{0};
+  std::vector<std::exception_ptr> escaped(static_cast<std::size_t>(std::max(threads, 1)));
+  auto work = [&](std::size_t t) {
+    try {
+      for (std::size_t p = next++; p < run.Pieces.size(); p = next++) {
+        const std::size_t first = firstHeld[p], last = firstHeld[p + 1];
+        if (first == last) continue;
+        // The piece grows in place, its text moved up from the back: most of it is then not
+        // copied to memory never touched before, which would cost more than the copy itself.
+        std::size_t added = 0;
+        for (std::size_t k = first; k < last; ++k) added += ends[k].size();
+        std::string& piece = run.Pieces[p];
+        std::size_t end = piece.size();
+        piece.resize(end + added);
+        char* const bytes = piece.data();
+        for (std::size_t k = last; k-- > first;) {
+          const std::size_t at = run.Held[k].At;
+          std::memmove(bytes + at + added, bytes + at, end - at);
+          added -= ends[k].size();
+          std::memcpy(bytes + at + added, ends[k].data(), ends[k].size());
+          end = at;
+        }
+      }
+    } catch (...) {
+      escaped[t] = std::current_exception();
+      next = run.Pieces.size();
+    }
+  };
+  {
+    std::vector<std::jthread> others;
+    for (std::size_t t = 1; t < escaped.size(); ++t) others.emplace_back([&, t] { work(t); });
+    work(0);
+  }
+  for (const std::exception_ptr& e : escaped) {
+    if (e) std::rethrow_exception(e);
+  }
+  run.Held = std::vector<HeldRow>();
 }
 
 }  // namespace sorano

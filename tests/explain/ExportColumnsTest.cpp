@@ -5,7 +5,11 @@
 #include <sys/stat.h>
 
 #include "ExplainFixture.h"
+#include "addressbook/AddressBook.h"
 #include "explain/ExplainColumns.h"
+#include "explain/ExplainSetup.h"
+#include "postal/PostalTexts.h"
+#include "run/CheckRun.h"
 #include "run/ExportColumns.h"
 
 namespace sorano {
@@ -66,6 +70,81 @@ TEST(ExportColumnsTest, TheNineColumnsAreThoseOfTheExportAndTwoAreAdded) {
   EXPECT_NE(all.find(",ＯＫ！,,\r\n"), std::string::npos);
   EXPECT_NE(all.find("\"a,b\",,0600000,"), std::string::npos);
   EXPECT_NE(all.find(",064-0951\r\n"), std::string::npos);
+}
+
+// A diagnosis chosen by the record's postal code and address, in the forms a result line must
+// be read back from: doubtful verdicts and "ＯＫ！", a blank, a quote or a second comma in the
+// converted address, no comma at all.
+std::string ChosenDiagnosis(const DiagnosisInput& in) {
+  static const std::vector<std::string> texts = {
+      Sj("北海道札幌市中央区大通西,ＯＫ！"),
+      Sj("北海道札幌市中央区宮の森一条,住所アンマッチ！"),
+      ConversionErrorResult(),
+      Sj("北海道札幌市中央区≪町域名の特定不可≫,一部を除きＯＫ！"),
+      Sj("北海道 札幌市中央区,住所アンマッチ！"),
+      Sj("北海道\"札幌市\",一部を除きＯＫ！"),
+      Sj("北海道,札幌市中央区,住所アンマッチ！"),
+      Sj("北海道札幌市中央区"),
+      Sj("東京都千代田区霞が関,ＯＫ！"),
+  };
+  std::size_t sum = 0;
+  for (const std::string& field : {in[0], in[1]}) {
+    for (char c : field) sum = sum * 31 + static_cast<unsigned char>(c);
+  }
+  return texts[sum % texts.size()];
+}
+
+TEST(ExportColumnsTest, AnExplainedExportRunWritesWhatTheExplainedExportTextWrites) {
+  test::ExplainFixture fixture;
+  static const char* const names[] = {"山田", "\"佐藤 花子\"", "\"a,b\"", "", "\"x\"\"y\""};
+  static const char* const codes[] = {"600042", "0640951", "1008926", "123456",
+                                      "なし",   "0600000", "1000013"};
+  static const char* const addresses[] = {
+      "北海道札幌市中央区大通西1",      "東京都千代田区霞が関1",    "\"札幌市 中央区宮の森一条\"",
+      "北海道余市郡仁木町大江1",        "東京都千代田区霞ヶ関1-1",  "",
+      "北海道札幌市中央区存在しない町", "東京都千代田区霞が関2-1-2"};
+  // Enough records for doubtful rows in several blocks of the run.
+  std::string text = Sj("氏名,郵便番号,住所\r\n");
+  for (int i = 0; i < 5000; ++i) {
+    text +=
+        Sj(std::string(names[i % 5]) + "," + codes[(i / 5) % 7] + "," + addresses[i % 8] + "\r\n");
+  }
+  const AddressBook book = AddressBook::FromText(text);
+  ColumnMap columns;
+  columns[Role::Name] = 1;
+  columns[Role::PostalCode] = 2;
+  columns[Role::Address1] = 3;
+  CheckRunHooks hooks;
+  hooks.Diagnose = ChosenDiagnosis;
+  for (const bool header : {false, true}) {
+    const CheckRunResult whole = RunCheck(book, columns, header, hooks);
+    ASSERT_EQ(whole.Outcome, RunOutcome::Completed);
+    for (const ExportFilter filter :
+         {ExportFilter::All, ExportFilter::NotOk, ExportFilter::ErrorOrUnmatched,
+          ExportFilter::PartlyOk, ExportFilter::Ok, ExportFilter::NotSelected}) {
+      const std::string expect =
+          ExplainedExportText(fixture.Explainer(), whole.Results, filter, MatchMode::MatchAll, 1);
+      for (const int threads : {1, 2}) {
+        SCOPED_TRACE("header " + std::to_string(header) + ", filter " +
+                     std::to_string(static_cast<int>(filter)) + ", threads " +
+                     std::to_string(threads));
+        const AddedColumns added = ExplanationColumns(filter);
+        ExportRunResult run = RunExportInParts(
+            book, columns, header, filter,
+            std::vector<CheckRunHooks>(static_cast<std::size_t>(threads), hooks), &added);
+        ASSERT_EQ(run.Outcome, RunOutcome::Completed);
+        if (filter == ExportFilter::All && threads == 2) {
+          ASSERT_FALSE(run.Held.empty());
+          EXPECT_NE(run.Held.front().Piece, run.Held.back().Piece);
+        }
+        ExplainHeldRows(fixture.Explainer(), run, MatchMode::MatchAll, threads);
+        EXPECT_TRUE(run.Held.empty());
+        std::string joined;
+        for (const std::string& piece : run.Pieces) joined += piece;
+        EXPECT_EQ(Show(joined), Show(expect));
+      }
+    }
+  }
 }
 
 TEST(ExportColumnsTest, CodesAreJoinedBySolidus) {

@@ -12,6 +12,7 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <system_error>
 #include <thread>
 
 #include "addressbook/AddressBook.h"
@@ -262,6 +263,9 @@ int Check(int argc, char** argv, Stage& stage) {
   engineOptions.KenAllPath =
       (options.DataDir.empty() ? PostalDataFolder(layout) : options.DataDir) + "/KEN_ALL.CSV";
   engineOptions.SetupRoot = layout.SetupRoot;
+  // Frees the explainer while this thread writes the output and frees the rest: declared before
+  // them, it is joined after they are gone.
+  std::jthread freeing;
   // The database is built while the book is read; its report waits until the book is known to
   // be readable, whose failure is told first.
   std::unique_ptr<CheckProgram> engine;
@@ -359,8 +363,8 @@ int Check(int argc, char** argv, Stage& stage) {
   std::vector<std::string> output;
   // A report during the run waits for the progress line to be gone.
   messages.Hold();
-  if (!options.Explain) {
-    // Without explanations the parts write the export lines themselves: no result list is kept.
+  if (!options.Explain || !explain.IndexStarted()) {
+    // The parts write the export lines themselves: no result list is kept.
     ExportRunResult run = RunExportInParts(load.Book, options.Columns, options.FirstLineHoldsNames,
                                            options.Filter, parts);
     bar.Clear();
@@ -368,20 +372,24 @@ int Check(int argc, char** argv, Stage& stage) {
     if (run.Outcome != RunOutcome::Completed) return RunFailure(options, load.Book, run);
     output = std::move(run.Pieces);
   } else {
-    CheckRunResult run =
-        RunCheckInParts(load.Book, options.Columns, options.FirstLineHoldsNames, parts);
+    // The rows to explain are kept aside from the parts' export lines and explained once the
+    // run is done and the index ready.
+    const AddedColumns added = ExplanationColumns(options.Filter);
+    ExportRunResult run = RunExportInParts(load.Book, options.Columns, options.FirstLineHoldsNames,
+                                           options.Filter, parts, &added);
     bar.Clear();
     messages.Release();
     if (run.Outcome != RunOutcome::Completed) return RunFailure(options, load.Book, run);
     load.Book = AddressBook();
-    const std::unique_ptr<RecordExplainer> explainer = explain.Finish(officesMessage);
+    std::unique_ptr<RecordExplainer> explainer = explain.Finish(officesMessage);
     if (!officesMessage.empty()) PrintError(officesMessage);
-    if (explainer) {
-      output.push_back(ExplainedExportText(*explainer, run.Results, options.Filter,
-                                           ExplainedMatchMode(options.Match, ExecutableDir()),
-                                           std::thread::hardware_concurrency() >= 2 ? 2 : 1));
-    } else {
-      output.push_back(ExportText(run.Results, options.Filter));
+    ExplainHeldRows(*explainer, run, ExplainedMatchMode(options.Match, ExecutableDir()),
+                    std::thread::hardware_concurrency() >= 2 ? 2 : 1);
+    output = std::move(run.Pieces);
+    try {
+      freeing = std::jthread([discard = std::move(explainer)]() mutable { discard.reset(); });
+    } catch (const std::system_error&) {
+      // No thread could start: the explainer has been freed here with the work it was given.
     }
   }
   load.Book = AddressBook();
