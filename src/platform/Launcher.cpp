@@ -138,8 +138,7 @@ std::unique_ptr<ProgramRun> PosixDesktopLauncher::StartWatchedProgram(
 }
 
 bool PosixDesktopLauncher::OpenFile(const std::string& path, const std::string& workingDir) {
-  if (!Openable(path) || !PathExists(path)) return false;
-  return Spawn({Opener_, path}, workingDir, true);
+  return OpenFileWatched(path, workingDir) != nullptr;
 }
 
 std::unique_ptr<ProgramRun> PosixDesktopLauncher::OpenFileWatched(const std::string& path,

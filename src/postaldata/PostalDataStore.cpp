@@ -257,6 +257,10 @@ std::optional<EditionRecord> PostalDataStore::Previous(PostalKind kind) const {
   return EditionOf(PreviousDir(kind) + "/" + InstalledName(kind));
 }
 
+bool PostalDataStore::HasPrevious(PostalKind kind) const {
+  return IdentifyFile(PreviousDir(kind) + "/" + InstalledName(kind)).has_value();
+}
+
 void WritePreparedForm(const std::string& csvPath, const std::string& preparedPath) {
   RecordingMessageBox quiet;
   CheckProgramOptions options;

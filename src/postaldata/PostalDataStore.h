@@ -59,6 +59,9 @@ class PostalDataStore {
   std::optional<EditionRecord> Current(PostalKind kind) const;
   std::optional<EditionRecord> Previous(PostalKind kind) const;
 
+  // Whether a previous edition of `kind` is kept, without reading it (Previous fingerprints it).
+  bool HasPrevious(PostalKind kind) const;
+
   // Called after each step of an install or rollback. An exception from it leaves everything as
   // a kill at that point would (nothing tidied), for tests of Recover().
   std::function<void(InstallStep)> AfterStep;

@@ -40,7 +40,7 @@ std::string EditionWords(const EditionDate& date) {
 
 void TMainForm::UpdateRollbackState() {
   const PostalDataStore store(WindowLayout(Services_).DataDir);
-  PostalRollback1->setEnabled(store.Previous(PostalKind::KenAll).has_value());
+  PostalRollback1->setEnabled(store.HasPrevious(PostalKind::KenAll));
 }
 
 bool TMainForm::TakeNewPostalData() {
@@ -142,10 +142,9 @@ void TMainForm::PostalRollback1Click() {
 }
 
 void TMainForm::SuggestPostalUpdate(const EditionDate& today) {
-  const std::string dataDir = WindowPostalDataDir(Services_);
-  if (!ShouldSuggestUpdate(dataDir, today)) return;
-  const auto edition = InstalledEdition(dataDir + "/KEN_ALL.CSV");
-  if (!edition) return;
+  // The edition is read once: reading it fingerprints the whole file.
+  const auto edition = InstalledEdition(WindowPostalDataDir(Services_) + "/KEN_ALL.CSV");
+  if (!edition || !IsEditionOld(*edition, today)) return;
   Services_.Messages->ShowNotice(
       Sjis("お使いの郵便番号データ" + EditionWords(*edition) +
            "は、作られてから 90 日以上たっています。\n"
