@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, only those that are missing.
+# Installs the Debian packages the build and the tests need, only those that are missing; with
+# --sanitizers also clang and its runtime libraries, which build the sanitizer suite and the fuzz
+# harnesses (libFuzzer).
 set -euo pipefail
-# clang and its runtime libraries build the sanitizer suite and the fuzz harnesses (libFuzzer).
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev unzip zlib1g-dev
-          qt6-base-dev qt6-translations-l10n fonts-ipafont-gothic poppler-utils clang
-          libclang-rt-14-dev)
+          qt6-base-dev qt6-translations-l10n fonts-ipafont-gothic poppler-utils)
+[ "${1:-}" != --sanitizers ] || packages+=(clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
