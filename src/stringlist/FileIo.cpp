@@ -67,28 +67,6 @@ constexpr std::size_t TwoPartReadBytes = 1 << 20;
 // Pieces of a large write, between which a stop request is asked.
 constexpr std::size_t WritePiece = 1 << 20;
 
-// Writes all of `data` to `fd`; 0 or the errno value of the failure.
-int WriteAllTo(int fd, std::string_view data, const std::function<bool()>& interrupted) {
-  std::size_t done = 0;
-  while (done < data.size()) {
-    if (interrupted && interrupted()) return EINTR;
-    const std::size_t piece = std::min(data.size() - done, WritePiece);
-    const ssize_t put = ::write(fd, data.data() + done, piece);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    done += static_cast<std::size_t>(put);
-  }
-  return 0;
-}
-
-std::string FolderOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // Creates a new hidden file beside `path` for writing; its descriptor, or -1 with errno set.
 int CreateHiddenFile(const std::string& path, std::string& name) {
   static constexpr char letters[] =
@@ -116,6 +94,27 @@ int NameWithoutReplacing(const std::string& temp, const std::string& path) {
 }
 
 }  // namespace
+
+int WriteAllTo(int fd, std::string_view data, const std::function<bool()>& interrupted) {
+  std::size_t done = 0;
+  while (done < data.size()) {
+    if (interrupted && interrupted()) return EINTR;
+    const std::size_t piece = std::min(data.size() - done, WritePiece);
+    const ssize_t put = ::write(fd, data.data() + done, piece);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    done += static_cast<std::size_t>(put);
+  }
+  return 0;
+}
+
+std::string FolderOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
 
 std::string ReadWholeFile(const std::string& path) {
   Fd fd{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
@@ -195,15 +194,7 @@ void WriteWholeFile(const std::string& path, std::string_view data, WriteMode mo
                     (mode == WriteMode::CreateNew ? (O_EXCL | O_NOFOLLOW) : O_TRUNC);
   Fd fd{::open(path.c_str(), flags, 0666)};
   if (fd.Value < 0) throw FileCreateError(path, errno);
-  std::size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t put = ::write(fd.Value, data.data() + done, data.size() - done);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      throw FileCreateError(path, errno);
-    }
-    done += static_cast<std::size_t>(put);
-  }
+  if (const int err = WriteAllTo(fd.Value, data)) throw FileCreateError(path, err);
   if (::close(fd.Value) != 0) {
     fd.Value = -1;
     throw FileCreateError(path, errno);

@@ -56,6 +56,13 @@ enum class WriteMode { Replace, CreateNew };
 void WriteWholeFile(const std::string& path, std::string_view data,
                     WriteMode mode = WriteMode::Replace);
 
+// Writes all of `data` to the open descriptor `fd`, in pieces between which `interrupted` (when
+// given) is asked; returns 0, or the errno value of the failure (EINTR when it said yes).
+int WriteAllTo(int fd, std::string_view data, const std::function<bool()>& interrupted = {});
+
+// The folder part of `path`: "." when it has none, "/" for a file in the root.
+std::string FolderOf(const std::string& path);
+
 // How WriteNewFile ended.
 enum class NewFileStatus { Written, Exists, Failed };
 

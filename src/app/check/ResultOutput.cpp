@@ -3,21 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include "stringlist/Errors.h"
 #include "stringlist/FileIo.h"
 
 namespace sorano {
-namespace {
-
-std::string FolderOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-}  // namespace
 
 bool OutputExists(const std::string& path) {
   struct stat st {};
@@ -31,15 +20,7 @@ bool OutputFolderExists(const std::string& path) {
 
 OutputStatus WriteStandardOutput(const std::vector<std::string>& pieces) {
   for (const std::string& bytes : pieces) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t put = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
-      if (put < 0) {
-        if (errno == EINTR) continue;
-        return OutputStatus::Failed;
-      }
-      done += static_cast<std::size_t>(put);
-    }
+    if (WriteAllTo(STDOUT_FILENO, bytes) != 0) return OutputStatus::Failed;
   }
   return OutputStatus::Written;
 }
