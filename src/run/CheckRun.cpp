@@ -11,6 +11,7 @@
 #include "run/ExportColumns.h"
 #include "run/ResultFields.h"
 #include "stringlist/CommaText.h"
+#include "stringlist/Concurrent.h"
 #include "stringlist/Cp932.h"
 
 namespace sorano {
@@ -378,13 +379,8 @@ ExportRunResult RunExportInParts(const AddressBook& book, const ColumnMap& colum
       }
     }
   };
-  {
-    std::vector<std::jthread> others;
-    for (int t = 1; t < threads && t < blocks; ++t) {
-      others.emplace_back([&, t] { work(static_cast<std::size_t>(t)); });
-    }
-    work(0);
-  }
+  // Each block keeps what it threw, so that the first block in book order decides.
+  OnThreads(std::min(threads, blocks), work, [] {});
   ExportRunResult run;
   for (std::size_t k = 0; k < endings.size(); ++k) {
     if (escaped[k]) std::rethrow_exception(escaped[k]);
@@ -425,41 +421,28 @@ void CompleteHeldRows(ExportRunResult& run, const std::vector<std::string>& ends
     firstHeld[p] = std::min(firstHeld[p], firstHeld[p + 1]);
   }
   std::atomic<std::size_t> next{0};
-  std::vector<std::exception_ptr> escaped(static_cast<std::size_t>(std::max(threads, 1)));
-  auto work = [&](std::size_t t) {
-    try {
-      for (std::size_t p = next++; p < run.Pieces.size(); p = next++) {
-        const std::size_t first = firstHeld[p], last = firstHeld[p + 1];
-        if (first == last) continue;
-        // The piece grows in place, its text moved up from the back: most of it is then not
-        // copied to memory never touched before, which would cost more than the copy itself.
-        std::size_t added = 0;
-        for (std::size_t k = first; k < last; ++k) added += ends[k].size();
-        std::string& piece = run.Pieces[p];
-        std::size_t end = piece.size();
-        piece.resize(end + added);
-        char* const bytes = piece.data();
-        for (std::size_t k = last; k-- > first;) {
-          const std::size_t at = run.Held[k].At;
-          std::memmove(bytes + at + added, bytes + at, end - at);
-          added -= ends[k].size();
-          std::memcpy(bytes + at + added, ends[k].data(), ends[k].size());
-          end = at;
-        }
+  auto work = [&](std::size_t) {
+    for (std::size_t p = next++; p < run.Pieces.size(); p = next++) {
+      const std::size_t first = firstHeld[p], last = firstHeld[p + 1];
+      if (first == last) continue;
+      // The piece grows in place, its text moved up from the back: most of it is then not
+      // copied to memory never touched before, which would cost more than the copy itself.
+      std::size_t added = 0;
+      for (std::size_t k = first; k < last; ++k) added += ends[k].size();
+      std::string& piece = run.Pieces[p];
+      std::size_t end = piece.size();
+      piece.resize(end + added);
+      char* const bytes = piece.data();
+      for (std::size_t k = last; k-- > first;) {
+        const std::size_t at = run.Held[k].At;
+        std::memmove(bytes + at + added, bytes + at, end - at);
+        added -= ends[k].size();
+        std::memcpy(bytes + at + added, ends[k].data(), ends[k].size());
+        end = at;
       }
-    } catch (...) {
-      escaped[t] = std::current_exception();
-      next = run.Pieces.size();
     }
   };
-  {
-    std::vector<std::jthread> others;
-    for (std::size_t t = 1; t < escaped.size(); ++t) others.emplace_back([&, t] { work(t); });
-    work(0);
-  }
-  for (const std::exception_ptr& e : escaped) {
-    if (e) std::rethrow_exception(e);
-  }
+  OnThreads(threads, work, [&] { next = run.Pieces.size(); });
   run.Held = std::vector<HeldRow>();
 }
 

@@ -12,6 +12,7 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -31,6 +32,7 @@
 #include "run/CheckRun.h"
 #include "run/Export.h"
 #include "stringlist/CommaText.h"
+#include "stringlist/Concurrent.h"
 #include "stringlist/Cp932.h"
 #include "stringlist/Errors.h"
 
@@ -158,28 +160,13 @@ int RunFailure(const CheckOptions& options, const AddressBook& book, const Run& 
 // is cut); where there are several, this thread and one more take them in turn.
 void ConvertToUtf8(std::vector<std::string>& pieces) {
   std::atomic<std::size_t> next{0};
-  auto convert = [&] {
-    for (std::size_t k = next++; k < pieces.size(); k = next++) pieces[k] = ToUtf8(pieces[k]);
-  };
-  if (pieces.size() < 3 || std::thread::hardware_concurrency() < 2) return convert();
-  std::exception_ptr failure;
-  {
-    std::jthread other([&] {
-      try {
-        convert();
-      } catch (...) {
-        next = pieces.size();
-        failure = std::current_exception();
-      }
-    });
-    try {
-      convert();
-    } catch (...) {
-      next = pieces.size();
-      throw;
-    }
-  }
-  if (failure) std::rethrow_exception(failure);
+  const int threads = pieces.size() >= 3 && std::thread::hardware_concurrency() >= 2 ? 2 : 1;
+  OnThreads(
+      threads,
+      [&](std::size_t) {
+        for (std::size_t k = next++; k < pieces.size(); k = next++) pieces[k] = ToUtf8(pieces[k]);
+      },
+      [&] { next = pieces.size(); });
 }
 
 // How many records got each verdict, in the order conversion error, unmatched, partly OK, OK.
@@ -363,35 +350,29 @@ int Check(int argc, char** argv, Stage& stage) {
   std::vector<std::string> output;
   // A report during the run waits for the progress line to be gone.
   messages.Hold();
-  if (!options.Explain || !explain.IndexStarted()) {
-    // The parts write the export lines themselves: no result list is kept.
-    ExportRunResult run = RunExportInParts(load.Book, options.Columns, options.FirstLineHoldsNames,
-                                           options.Filter, parts);
-    bar.Clear();
-    messages.Release();
-    if (run.Outcome != RunOutcome::Completed) return RunFailure(options, load.Book, run);
-    output = std::move(run.Pieces);
-  } else {
-    // The rows to explain are kept aside from the parts' export lines and explained once the
-    // run is done and the index ready.
-    const AddedColumns added = ExplanationColumns(options.Filter);
-    ExportRunResult run = RunExportInParts(load.Book, options.Columns, options.FirstLineHoldsNames,
-                                           options.Filter, parts, &added);
-    bar.Clear();
-    messages.Release();
-    if (run.Outcome != RunOutcome::Completed) return RunFailure(options, load.Book, run);
-    load.Book = AddressBook();
+  // The parts write the export lines themselves: no result list is kept. With explanations the
+  // rows to explain are kept aside and explained once the run is done and the index ready.
+  const bool explaining = options.Explain && explain.IndexStarted();
+  std::optional<AddedColumns> added;
+  if (explaining) added = ExplanationColumns(options.Filter);
+  ExportRunResult run = RunExportInParts(load.Book, options.Columns, options.FirstLineHoldsNames,
+                                         options.Filter, parts, added ? &*added : nullptr);
+  bar.Clear();
+  messages.Release();
+  if (run.Outcome != RunOutcome::Completed) return RunFailure(options, load.Book, run);
+  load.Book = AddressBook();
+  if (explaining) {
     std::unique_ptr<RecordExplainer> explainer = explain.Finish(officesMessage);
     if (!officesMessage.empty()) PrintError(officesMessage);
     ExplainHeldRows(*explainer, run, ExplainedMatchMode(options.Match, ExecutableDir()),
                     std::thread::hardware_concurrency() >= 2 ? 2 : 1);
-    output = std::move(run.Pieces);
     try {
       freeing = std::jthread([discard = std::move(explainer)]() mutable { discard.reset(); });
     } catch (const std::system_error&) {
       // No thread could start: the explainer has been freed here with the work it was given.
     }
   }
+  output = std::move(run.Pieces);
   load.Book = AddressBook();
   if (options.Encoding == OutputEncoding::Utf8) {
     ConvertToUtf8(output);
