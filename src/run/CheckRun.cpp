@@ -135,17 +135,10 @@ class ExportSink {
       AppendExportRow(Text_, Line_, Filter_, Items_, Scratch_);
       return;
     }
-    if (std::string_view verdict; IsPlainResultLine(Line_, verdict)) {
-      if (!ExportKeeps(Filter_, verdict)) return;
-      Text_ += Line_;
-      Text_.push_back(',');
-    } else {
-      SplitCommaTextViews(Line_, Items_, Scratch_);
-      if (!ExportKeeps(Filter_, Items_.size() > 8 ? Items_[8] : std::string_view())) return;
-      AppendExportLine(Text_, Items_);
-      // The added fields join the line's items; a line of no items has no comma before them.
-      if (!Items_.empty()) Text_.push_back(',');
-    }
+    bool hasItems = false;
+    if (!AppendKeptExportLine(Text_, Line_, Filter_, Items_, Scratch_, hasItems)) return;
+    // The added fields join the line's items.
+    if (hasItems) Text_.push_back(',');
     if (Added_->Held(std::string_view(Line_).substr(Line_.rfind(',') + 1))) {
       Hold();
     } else {

@@ -91,18 +91,28 @@ void AppendExportHeader(std::string& text) {
   text += "\r\n";
 }
 
-bool AppendExportRow(std::string& text, std::string_view line, ExportFilter filter,
-                     std::vector<std::string_view>& items, std::string& scratch) {
+bool AppendKeptExportLine(std::string& text, std::string_view line, ExportFilter filter,
+                          std::vector<std::string_view>& items, std::string& scratch,
+                          bool& hasItems) {
   // Most lines hold no quote and no blank: they split at their commas alone, and FormatExportLine
   // would give them back unchanged.
   if (std::string_view verdict; IsPlainResultLine(line, verdict)) {
     if (!ExportKeeps(filter, verdict)) return false;
     text += line;
-  } else {
-    SplitCommaTextViews(line, items, scratch);
-    if (!ExportKeeps(filter, items.size() > 8 ? items[8] : std::string_view())) return false;
-    AppendExportLine(text, items);
+    hasItems = true;
+    return true;
   }
+  SplitCommaTextViews(line, items, scratch);
+  if (!ExportKeeps(filter, items.size() > 8 ? items[8] : std::string_view())) return false;
+  AppendExportLine(text, items);
+  hasItems = !items.empty();
+  return true;
+}
+
+bool AppendExportRow(std::string& text, std::string_view line, ExportFilter filter,
+                     std::vector<std::string_view>& items, std::string& scratch) {
+  bool hasItems = false;
+  if (!AppendKeptExportLine(text, line, filter, items, scratch, hasItems)) return false;
   text += "\r\n";
   return true;
 }

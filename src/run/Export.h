@@ -53,6 +53,14 @@ bool ExportKeeps(ExportFilter filter, std::string_view verdict);
 // Appends the export file's first line, the column headers joined by ",", and CR LF.
 void AppendExportHeader(std::string& text);
 
+// Appends the export line of result line `line` (one of a result list's lines after line 0),
+// without its end, when `filter` keeps its ninth field; returns whether it did. `hasItems` then
+// says whether the line holds any item (fields added after it need a comma first). `items` and
+// `scratch` are working room, reused from call to call.
+bool AppendKeptExportLine(std::string& text, std::string_view line, ExportFilter filter,
+                          std::vector<std::string_view>& items, std::string& scratch,
+                          bool& hasItems);
+
 // Appends the export line of result line `line` (one of a result list's lines after line 0) and
 // CR LF when `filter` keeps its ninth field; returns whether it did. `items` and `scratch` are
 // working room, reused from call to call.

@@ -1,7 +1,6 @@
 #include "run/ExportColumns.h"
 
 #include "run/ResultFields.h"
-#include "stringlist/CommaText.h"
 
 namespace sorano {
 
@@ -31,22 +30,14 @@ void AppendExportRowsWithColumns(std::string& text, const ResultList& results, E
   std::vector<std::string_view> addedItems;
   for (int r = from; r < to; ++r) {
     const std::string_view line = results.Line(r);
-    // A plain line is its own export line, as ExportText writes it.
-    if (std::string_view verdict; IsPlainResultLine(line, verdict)) {
-      if (!ExportKeeps(filter, verdict)) continue;
-      fields(r, line, added);
-      text += line;
-      if (!added.empty()) {
-        addedItems.assign(added.begin(), added.end());
-        text.push_back(',');
-        AppendExportLine(text, addedItems);
-      }
-    } else {
-      SplitCommaTextViews(line, items, scratch);
-      if (!ExportKeeps(filter, items.size() > 8 ? items[8] : std::string_view())) continue;
-      fields(r, line, added);
-      for (const std::string& field : added) items.push_back(field);
-      AppendExportLine(text, items);
+    bool hasItems = false;
+    if (!AppendKeptExportLine(text, line, filter, items, scratch, hasItems)) continue;
+    fields(r, line, added);
+    if (!added.empty()) {
+      // The added fields join the line's items.
+      if (hasItems) text.push_back(',');
+      addedItems.assign(added.begin(), added.end());
+      AppendExportLine(text, addedItems);
     }
     text += "\r\n";
   }
