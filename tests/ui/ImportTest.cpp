@@ -18,6 +18,7 @@
 #include "ui/Unit1.h"
 
 using namespace sorano;
+using test::Choose;
 
 namespace {
 
@@ -30,12 +31,6 @@ QStringList Items(const QComboBox* box) {
   QStringList items;
   for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
   return items;
-}
-
-// The user chooses item `index` in the combo box: selected, then raised as activated.
-void Choose(QComboBox* box, int index) {
-  box->setCurrentIndex(index);
-  emit box->activated(index);
 }
 
 // A short picture of the mapping: for ComboBox1..7 "o" open or "-" closed followed by its

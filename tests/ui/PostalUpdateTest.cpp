@@ -15,6 +15,7 @@
 
 #include <utime.h>
 
+#include "PostalDataFixture.h"
 #include "UiTestSupport.h"
 #include "postaldata/PostalDataStore.h"
 #include "stringlist/CommaText.h"
@@ -29,13 +30,6 @@
 using namespace sorano;
 
 namespace {
-
-// A record of the postal file (15 fields, code page 932).
-std::string KenAllLine(const std::string& code, const std::string& prefecture,
-                       const std::string& city, const std::string& town) {
-  return "13101,\"" + code.substr(0, 3) + "  \",\"" + code + "\",\"ｱ\",\"ｲ\",\"ｳ\",\"" +
-         prefecture + "\",\"" + city + "\",\"" + town + "\",0,0,0,0,0,0\r\n";
-}
 
 // Answers the modal dialogs as they come, each by its objectName, until all have been met.
 class DialogScript : public QObject {
@@ -113,12 +107,12 @@ class PostalUpdateTest : public QObject {
     for (const std::string& line : SplitLines(test::ReadBytes(f.AppDir + "/data/KEN_ALL.CSV"))) {
       if (line.find("\"1500001\"") != std::string::npos) continue;
       if (line.find("\"1000001\"") != std::string::npos) {
-        next += KenAllLine("1000001", test::Sj("東京都"), test::Sj("千代田区"), test::Sj("新町名"));
+        next += test::KenAllLine("1000001", "東京都", "千代田区", "新町名");
         continue;
       }
       next += line + "\r\n";
     }
-    next += KenAllLine("1000002", test::Sj("東京都"), test::Sj("千代田区"), test::Sj("皇居外苑"));
+    next += test::KenAllLine("1000002", "東京都", "千代田区", "皇居外苑");
     test::TempDir downloads;
     const std::string file = downloads / "KEN_ALL.CSV";
     test::WriteBytes(file, next);

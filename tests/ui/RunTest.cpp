@@ -21,6 +21,7 @@
 #include "ui/Unit3.h"
 
 using namespace sorano;
+using test::Choose;
 
 namespace {
 
@@ -37,11 +38,6 @@ const char* const Confirmation =
     "これより、CSVファイルに対してのプログラムによるチェック処理を開始します！\n"
     "なお、処理件数によっては時間がかかる場合がありますので、ご了承ください。\n\n"
     "処理を続行しますか？";
-
-void Choose(QComboBox* box, int index) {
-  box->setCurrentIndex(index);
-  emit box->activated(index);
-}
 
 // The five windows over the test's installation, with `book` written to the desktop, loaded
 // with column names and mapped: name 1, postal code 2, address 1 column 3.

@@ -46,6 +46,11 @@ QStringList UiFixture::Texts() const {
   return texts;
 }
 
+void Choose(QComboBox* box, int index) {
+  box->setCurrentIndex(index);
+  emit box->activated(index);
+}
+
 QWidget* TopLevel(const QString& objectName) {
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (w->objectName() == objectName) return w;

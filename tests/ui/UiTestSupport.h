@@ -4,6 +4,7 @@
 // built on them.
 
 #include <QApplication>
+#include <QComboBox>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -49,6 +50,9 @@ class UiFixture {
   TempDir Root_;
   std::unique_ptr<ScopedVariable> DesktopVariable_;
 };
+
+// The user chooses item `index` in the combo box: selected, then raised as activated.
+void Choose(QComboBox* box, int index);
 
 // The top-level widget named `objectName`, or nullptr.
 QWidget* TopLevel(const QString& objectName);
