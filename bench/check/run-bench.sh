@@ -26,12 +26,9 @@ make_book="$build/bench/check/sorano-make-book"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/data"
-unzip -q -o -j "$zip" -d "$work/data"
-[ -f "$jigyosyo" ] && unzip -q -o -j "$jigyosyo" -d "$work/data"
-for f in "$work"/data/*; do
-  [ "$(basename "$f" | tr a-z A-Z)" = KEN_ALL.CSV ] && [ "$f" != "$work/data/KEN_ALL.CSV" ] && mv "$f" "$work/data/KEN_ALL.CSV"
-  [ "$(basename "$f" | tr a-z A-Z)" = JIGYOSYO.CSV ] && [ "$f" != "$work/data/JIGYOSYO.CSV" ] && mv "$f" "$work/data/JIGYOSYO.CSV"
-done
+# Each zip holds one CSV, written under the name the program reads.
+unzip -p "$zip" > "$work/data/KEN_ALL.CSV"
+[ ! -f "$jigyosyo" ] || unzip -p "$jigyosyo" > "$work/data/JIGYOSYO.CSV"
 
 run_once() {  # prints "milliseconds kilobytes"
   local start end

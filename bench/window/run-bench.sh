@@ -23,10 +23,8 @@ done
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/data"
-unzip -q -o -j "$zip" -d "$work/data"
-for f in "$work"/data/*; do
-  [ "$(basename "$f" | tr a-z A-Z)" = KEN_ALL.CSV ] && [ "$f" != "$work/data/KEN_ALL.CSV" ] && mv "$f" "$work/data/KEN_ALL.CSV"
-done
+# The zip holds one CSV, written under the name the program reads.
+unzip -p "$zip" > "$work/data/KEN_ALL.CSV"
 "$make_book" "$work/data/KEN_ALL.CSV" "$records" > "$work/book.csv"
 
 best=""
