@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs each libFuzzer harness for SECONDS seconds (30 by default), two at a time, from the
-# committed seed corpora in fuzz/corpus/ (copied, so the seeds stay as committed). Builds
-# build-asan/ first when the harnesses are missing (scripts/sanitize.sh builds them too).
+# committed seed corpora in fuzz/corpus/ (copied, so the seeds stay as committed). Brings
+# build-asan/ up to date first (scripts/sanitize.sh builds the harnesses; nothing to do after it).
 # Prints the executions of each harness; a crash or a broken property fails the run, and the
 # input that shows it is kept in fuzz-findings/.
 #
@@ -10,11 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-30}"
 harnesses=(comma-text book-line book-text postal-code ken-all settings)
-missing=0
-for h in "${harnesses[@]}"; do [ -x "build-asan/fuzz/fuzz-$h" ] || missing=1; done
-if [ "$missing" = 1 ]; then
-  SORANO_SANITIZE_BUILD_ONLY=1 scripts/sanitize.sh
-fi
+SORANO_SANITIZE_BUILD_ONLY=1 scripts/sanitize.sh
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir -p fuzz-findings
@@ -34,8 +30,12 @@ run() {  # one harness; its log in $work/$1.log
   fi
 }
 
-printf '%s\n' "${harnesses[@]}" | xargs -P 2 -I{} bash -c "$(declare -f run); \
-  seconds=$seconds work=$work run {}"
+for h in "${harnesses[@]}"; do
+  run "$h" &
+  # Two at a time: the next starts when one of the two ends.
+  [ "$(jobs -rp | wc -l)" -lt 2 ] || wait -n
+done
+wait
 failed=0
 printf '%-12s %14s %8s\n' harness executions result
 for h in "${harnesses[@]}"; do
