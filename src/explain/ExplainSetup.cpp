@@ -108,16 +108,6 @@ bool ExplainsRow(ExportFilter filter, std::string_view verdict) {
   return verdict != VerdictOk() && ExportKeeps(filter, verdict);
 }
 
-// Bytes from..from+7 of `text`, zero-padded, as one big-endian number: numbers order as the
-// texts do, up to those bytes.
-std::uint64_t EightBytes(std::string_view text, std::size_t from) {
-  std::uint64_t head = 0;
-  for (std::size_t i = from; i < from + 8; ++i) {
-    head = (head << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
-  }
-  return head;
-}
-
 // Explains each of `lines` (result lines) on `threads` threads and gives its two added fields to
 // store(k, fields) for line k, from the thread that explained it.
 template <typename Store>
@@ -153,8 +143,9 @@ void ExplainLines(const RecordExplainer& explainer, const std::vector<std::strin
       if (code.size() == 6) code = "0" + code;
       if (code.size() == 7) codeKey = PrefectureRecords::KeyOf(code);
     }
-    order[d] = {EightBytes(address, 0), EightBytes(address, 8), address,
-                static_cast<std::uint32_t>(d), codeKey};
+    order[d] = {PrefectureRecords::KeyOf(address),
+                PrefectureRecords::KeyOf(address.substr(std::min<std::size_t>(address.size(), 8))),
+                address, static_cast<std::uint32_t>(d), codeKey};
   }
   std::sort(order.begin(), order.end(), [](const Row& a, const Row& b) {
     if (a.Head != b.Head) return a.Head < b.Head;
