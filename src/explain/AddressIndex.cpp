@@ -1,7 +1,6 @@
 #include "explain/AddressIndex.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "postal/CheckProgram.h"
 #include "postal/TextNormalisation.h"
@@ -124,16 +123,6 @@ std::vector<std::uint32_t> FileOrder(const PrefectureRecords& records) {
   std::vector<std::uint32_t> places(n);
   for (std::size_t k = 0; k < n; ++k) places[k] = static_cast<std::uint32_t>(keys[k]);
   return places;
-}
-
-// The first eight bytes of `key`, zero-padded, as one big-endian number: numbers order as the
-// keys do, and equal numbers leave the rest of the keys to compare.
-std::uint64_t KeyHead(std::string_view key) {
-  unsigned char bytes[8] = {};
-  std::memcpy(bytes, key.data(), std::min<std::size_t>(key.size(), 8));
-  std::uint64_t head = 0;
-  for (unsigned char b : bytes) head = (head << 8) | b;
-  return head;
 }
 
 // Character boundaries of `text` after its first character, up to `most` bytes, longest first.
@@ -393,7 +382,7 @@ void AddressIndex::MakeTownTable() {
   for (std::uint32_t a = 0; a < Areas_.size(); ++a) {
     if (first[a] == 0) continue;
     const Area& area = Areas_[a];
-    Cities_[area.City].ByKey.push_back({KeyHead(KeyOf(area)), a, area.KeyLength});
+    Cities_[area.City].ByKey.push_back({PrefectureRecords::KeyOf(KeyOf(area)), a, area.KeyLength});
   }
   for (City& city : Cities_) {
     std::sort(city.ByKey.begin(), city.ByKey.end(), [this](const auto& a, const auto& b) {
@@ -563,7 +552,7 @@ void AddressIndex::ScoreTown(std::uint32_t cityId, std::string_view rest,
         city.FirstCharacters.begin(), city.FirstCharacters.end(), first,
         [](const City::FirstCharacter& c, std::uint16_t code) { return c.Code < code; });
     if (group == city.FirstCharacters.end() || group->Code != first) continue;
-    const std::uint64_t fromHead = KeyHead(from);
+    const std::uint64_t fromHead = PrefectureRecords::KeyOf(from);
     for (std::uint32_t k = group->Begin; k < group->End; ++k) {
       const City::KeyEntry& entry = city.ByKey[k];
       if (entry.Length < 4 || entry.Length <= longest || entry.Length > from.size()) continue;

@@ -92,8 +92,9 @@ class AddressIndex {
       std::uint32_t Begin, End;
     };
     std::vector<FirstCharacter> FirstCharacters;
-    // The first area of each key, in key order, with the key's first eight bytes (KeyHead) and
-    // length, so that most keys are passed over without reading them.
+    // The first area of each key, in key order, with the key's first eight bytes
+    // (PrefectureRecords::KeyOf) and length, so that most keys are passed over without reading
+    // them.
     struct KeyEntry {
       std::uint64_t Head;
       std::uint32_t Area, Length;

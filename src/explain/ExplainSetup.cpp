@@ -108,16 +108,6 @@ bool ExplainsRow(ExportFilter filter, std::string_view verdict) {
   return verdict != VerdictOk() && ExportKeeps(filter, verdict);
 }
 
-// Bytes from..from+7 of `text`, zero-padded, as one big-endian number: numbers order as the
-// texts do, up to those bytes.
-std::uint64_t EightBytes(std::string_view text, std::size_t from) {
-  std::uint64_t head = 0;
-  for (std::size_t i = from; i < from + 8; ++i) {
-    head = (head << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
-  }
-  return head;
-}
-
 // Explains each of `lines` (result lines) on `threads` threads and gives its two added fields to
 // store(k, fields) for line k, from the thread that explained it.
 template <typename Store>
@@ -153,8 +143,9 @@ void ExplainLines(const RecordExplainer& explainer, const std::vector<std::strin
       if (code.size() == 6) code = "0" + code;
       if (code.size() == 7) codeKey = PrefectureRecords::KeyOf(code);
     }
-    order[d] = {EightBytes(address, 0), EightBytes(address, 8), address,
-                static_cast<std::uint32_t>(d), codeKey};
+    order[d] = {PrefectureRecords::KeyOf(address),
+                PrefectureRecords::KeyOf(address.substr(std::min<std::size_t>(address.size(), 8))),
+                address, static_cast<std::uint32_t>(d), codeKey};
   }
   std::sort(order.begin(), order.end(), [](const Row& a, const Row& b) {
     if (a.Head != b.Head) return a.Head < b.Head;
@@ -225,14 +216,6 @@ std::string ExplainedExportText(const RecordExplainer& explainer, const ResultLi
                  explained[d] = std::move(fields);
                });
 
-  // Then the rows are written in blocks, each thread taking the next block not yet taken: the
-  // threads share the work however fast each of them runs. This thread joins the finished
-  // blocks in order as it goes, so that few stand apart at a time.
-  constexpr int BlockRows = 2048;
-  const int blocks = (rows - 1 + BlockRows - 1) / BlockRows;
-  std::vector<std::string> texts(static_cast<std::size_t>(blocks));
-  std::vector<std::atomic<bool>> written(static_cast<std::size_t>(blocks));
-  std::atomic<int> nextBlock{0};
   std::vector<int> explainedOf(static_cast<std::size_t>(rows), -1);
   for (std::size_t d = 0; d < doubtful.size(); ++d) {
     explainedOf[static_cast<std::size_t>(doubtful[d])] = static_cast<int>(d);
@@ -249,37 +232,8 @@ std::string ExplainedExportText(const RecordExplainer& explainer, const ResultLi
     added[0] = std::move(e[0]);
     added[1] = std::move(e[1]);
   };
-  std::string text;
-  // An export line is never longer than its result line; the explanations make the rest.
-  text.reserve(results.Text().size() + results.Text().size() / 2 + 256);
   const auto& headers = ExplanationHeaders();
-  AppendExportHeaderWithColumns(text, {headers[0], headers[1]});
-  std::size_t joined = 0;
-  auto join = [&] {
-    for (; joined < texts.size() && written[joined].load(std::memory_order_acquire); ++joined) {
-      text += texts[joined];
-      std::string().swap(texts[joined]);
-    }
-  };
-  const std::thread::id self = std::this_thread::get_id();
-  OnThreads(
-      std::min(threads, blocks),
-      [&] {
-        for (int b = nextBlock++; b < blocks; b = nextBlock++) {
-          const int from = 1 + b * BlockRows;
-          const int to = std::min(rows, from + BlockRows);
-          std::string& block = texts[static_cast<std::size_t>(b)];
-          std::size_t bytes = 0;
-          for (int r = from; r < to; ++r) bytes += results.Line(r).size() + 2;
-          block.reserve(bytes + bytes / 2);
-          AppendExportRowsWithColumns(block, results, filter, from, to, fields);
-          written[static_cast<std::size_t>(b)].store(true, std::memory_order_release);
-          if (std::this_thread::get_id() == self) join();
-        }
-      },
-      [&] { nextBlock = blocks; });
-  join();
-  return text;
+  return ExportTextWithColumns(results, filter, {headers[0], headers[1]}, fields);
 }
 
 }  // namespace sorano

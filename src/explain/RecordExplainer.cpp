@@ -208,8 +208,7 @@ Explanation RecordExplainer::Explain(const DiagnosisInput& record, std::string_v
   if (!error && !unmatched && !partly) return e;
   const std::string code = NormalisePostalCode(record[0]);
   const std::string joined = Joined(record);
-  const AddressIndex::Resolution resolution = Index_.Resolve(joined);
-  auto suggestUnlessOwn = [&] {
+  auto suggestUnlessOwn = [&](const AddressIndex::Resolution& resolution) {
     if (std::find(resolution.Codes.begin(), resolution.Codes.end(), code) ==
         resolution.Codes.end()) {
       AddCodes(e.Codes, resolution.Codes);
@@ -218,6 +217,7 @@ Explanation RecordExplainer::Explain(const DiagnosisInput& record, std::string_v
   std::size_t which = 0;
 
   if (error) {
+    const AddressIndex::Resolution resolution = Index_.Resolve(joined);
     if (code.size() == 6) {
       const std::string padded = "0" + code;
       const std::vector<Candidate> candidates = CandidatesOf(Index_, padded);
@@ -265,6 +265,7 @@ Explanation RecordExplainer::Explain(const DiagnosisInput& record, std::string_v
              T().NotationEnd;
     return e;
   }
+  const AddressIndex::Resolution resolution = Index_.Resolve(joined);
   if (partly) {
     std::string towns;
     for (const Candidate& c : candidates) {
@@ -293,7 +294,7 @@ Explanation RecordExplainer::Explain(const DiagnosisInput& record, std::string_v
       e.Text = T().Town + Address(c, true) + T().Record + joined + T().End;
     }
   }
-  suggestUnlessOwn();
+  suggestUnlessOwn(resolution);
   if (e.Codes.empty() && !resolution.Codes.empty()) e.Text += T().OwnCode;
   return e;
 }

@@ -103,12 +103,13 @@ class PrefectureRecords {
     }
   }
 
-  // The first eight bytes of a code, zero-padded, big-endian: keys order as the codes do, and
-  // equal keys are told apart by comparing the whole code.
-  static std::uint64_t KeyOf(std::string_view code) {
+  // The first eight bytes of `text` (a code, or any other text), zero-padded, as one big-endian
+  // number: numbers order as the texts do up to those bytes, and equal numbers leave the rest of
+  // the texts to compare.
+  static std::uint64_t KeyOf(std::string_view text) {
     std::uint64_t key = 0;
     for (std::size_t i = 0; i < 8; ++i) {
-      key = (key << 8) | (i < code.size() ? static_cast<unsigned char>(code[i]) : 0u);
+      key = (key << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
     }
     return key;
   }
