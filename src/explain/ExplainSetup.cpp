@@ -13,44 +13,11 @@
 #include "postal/TextNormalisation.h"
 #include "run/ExportColumns.h"
 #include "stringlist/CommaText.h"
+#include "stringlist/Concurrent.h"
 #include "stringlist/Errors.h"
 #include "stringlist/StringList.h"
 
 namespace sorano {
-
-namespace {
-
-// Runs work() on `threads` threads, this one among them, and returns when all are done. A failure
-// on any of them (memory, above all) is thrown here, never out of its thread, after stop() has
-// been called so that the others end soon.
-template <typename Work, typename Stop>
-void OnThreads(int threads, const Work& work, const Stop& stop) {
-  const int parts = std::max(threads, 1);
-  std::vector<std::exception_ptr> failures(static_cast<std::size_t>(parts));
-  {
-    std::vector<std::jthread> workers;
-    for (int k = 0; k < parts; ++k) {
-      auto guarded = [&, k] {
-        try {
-          work();
-        } catch (...) {
-          failures[static_cast<std::size_t>(k)] = std::current_exception();
-          stop();
-        }
-      };
-      if (k + 1 < parts) {
-        workers.emplace_back(guarded);
-      } else {
-        guarded();
-      }
-    }
-  }
-  for (const std::exception_ptr& failure : failures) {
-    if (failure) std::rethrow_exception(failure);
-  }
-}
-
-}  // namespace
 
 ExplainSetup::ExplainSetup(bool wanted, std::string dataDir)
     : Wanted_(wanted), Path_(std::move(dataDir) + "/JIGYOSYO.CSV") {
@@ -157,7 +124,7 @@ void ExplainLines(const RecordExplainer& explainer, const std::vector<std::strin
   const std::size_t chunks = (order.size() + ExplainChunk - 1) / ExplainChunk;
   OnThreads(
       std::min(threads, static_cast<int>(chunks)),
-      [&] {
+      [&](std::size_t) {
         for (std::size_t c = nextChunk++; c < chunks; c = nextChunk++) {
           for (std::size_t k = c * ExplainChunk; k < std::min(order.size(), (c + 1) * ExplainChunk);
                ++k) {
