@@ -104,16 +104,15 @@ int main(int argc, char** argv) {
     text = ExplainedExportText(explainer, run.Results, ExportFilter::All, MatchMode::MatchAll, 2);
   });
   // What sorano-check --explain does after the book and the engine are ready, on one thread:
-  // the run writes the export lines in blocks, keeping the rows to explain aside, which are then
-  // explained and put in place.
+  // the run writes the export lines in blocks, each row explained as it is written.
   Time("explained run in blocks, 1 thread", 3, [&] {
     CheckRunHooks hooks;
     hooks.Diagnose = [&](const DiagnosisInput& in) { return engine.DiagnoseAddress(in, nullptr); };
     hooks.Upcoming = [&](std::string_view postal) { engine.Upcoming(postal); };
-    const AddedColumns added = ExplanationColumns(ExportFilter::All);
+    const AddedColumns added =
+        ExplanationColumns(explainer, ExportFilter::All, MatchMode::MatchAll, true);
     ExportRunResult blocks =
         RunExportInParts(load.Book, columns, true, ExportFilter::All, {hooks}, &added);
-    ExplainHeldRows(explainer, blocks, MatchMode::MatchAll, 1);
   });
   std::printf("%d records\n", load.Book.Count() - 1);
   return 0;

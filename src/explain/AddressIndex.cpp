@@ -1,6 +1,7 @@
 #include "explain/AddressIndex.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "postal/CheckProgram.h"
 #include "postal/TextNormalisation.h"
@@ -17,24 +18,7 @@ constexpr int ScoreNoNumber = 20, ScoreNoDistrict = 15, ScoreNumberOutside = 10;
 constexpr int ScoreFloorOther = 5;
 // A building named after the town's street number outranks the town itself.
 constexpr int BuildingBonus = 40;
-// A town found inside the address rather than right after the city counts a little less.
-constexpr int InsidePenalty = 5;
 constexpr std::size_t MostCodes = 5;
-
-std::uint32_t CodeNumber(std::string_view code) {
-  std::uint32_t n = 0;
-  for (char c : code) n = n * 10 + static_cast<std::uint32_t>(c - '0');
-  return n;
-}
-
-std::string CodeText(std::uint32_t n) {
-  std::string code(7, '0');
-  for (int i = 6; i >= 0; --i) {
-    code[static_cast<std::size_t>(i)] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  }
-  return code;
-}
 
 bool IsSevenDigits(std::string_view code) {
   return code.size() == 7 &&
@@ -76,14 +60,6 @@ void AddToFilter(std::array<std::uint64_t, 4>& filter, std::uint64_t hash) {
 bool MayHold(const std::array<std::uint64_t, 4>& filter, std::uint64_t hash) {
   const auto [a, b] = FilterBits(hash);
   return ((filter[a >> 6] >> (a & 63)) & (filter[b >> 6] >> (b & 63)) & 1) != 0;
-}
-
-// The first character of `text` (not empty) as one number: a two-byte character's bytes, or
-// the single byte.
-std::uint16_t FirstCode(std::string_view text) {
-  const auto lead = static_cast<unsigned char>(text[0]);
-  if (CharLength(text, 0) == 1) return lead;
-  return static_cast<std::uint16_t>((lead << 8) | static_cast<unsigned char>(text[1]));
 }
 
 // The bit of City::KeyLengths for a key of `length` bytes.
@@ -136,38 +112,146 @@ std::vector<std::size_t> PrefixEnds(std::string_view text, std::size_t most) {
   return ends;
 }
 
-bool RangeHolds(const NumberRange& range, const LeadingNumber& number) {
-  if (number.Value < range.Low || number.Value > range.High) return false;
-  return range.Unit == BlockUnit::None || number.Unit == BlockUnit::None ||
-         range.Unit == number.Unit;
+// Whether an address's number lies in a range: its 丁目 (or other unit) and, where the range
+// names 番 within a 丁目, the number after it.
+enum class InRange { Yes, No, Unknown };
+
+InRange RangeHolds(const NumberRange& range, const LeadingNumber& number,
+                   const LeadingNumber& second) {
+  // "（丁目）" or "（番地）": every number written with that unit. A number without one says
+  // nothing, unless it is too large for a 丁目.
+  if (range.Low == 0 && range.High == LONG_MAX && number.Unit == BlockUnit::None) {
+    return range.Unit == BlockUnit::Chome && number.Value > 99 ? InRange::No : InRange::Unknown;
+  }
+  if (number.Value < range.Low || number.Value > range.High) return InRange::No;
+  if (range.Unit != BlockUnit::None && number.Unit != BlockUnit::None &&
+      range.Unit != number.Unit) {
+    return InRange::No;
+  }
+  if (range.SubHigh == 0) return InRange::Yes;
+  if (!second.Found) return InRange::Unknown;
+  return second.Value >= range.SubLow && second.Value <= range.SubHigh ? InRange::Yes
+                                                                       : InRange::No;
 }
 
-// The floor an address names: "１０階", "10F"; a basement ("地下", "Ｂ1") is floor 0.
-struct FloorMention {
-  bool Found = false;
-  long Value = 0;
-};
+// The number after an address's first number and its unit or hyphen: 4 of "1-4-2", "1丁目4番".
+LeadingNumber SecondNumber(std::string_view rest, const LeadingNumber& first) {
+  std::string_view after = rest.substr(std::min(rest.size(), first.Length));
+  if (after.starts_with('-')) after.remove_prefix(1);
+  return ReadLeadingNumber(after);
+}
 
-FloorMention FindFloor(std::string_view folded) {
-  static const std::string underground = FromUtf8("地下"), wideB = FromUtf8("Ｂ");
-  FloorMention floor;
-  if (FindCharacters(folded, underground) != std::string_view::npos) return {true, 0};
-  for (std::size_t i = 0; i < folded.size();) {
-    if (folded[i] >= '0' && folded[i] <= '9') {
-      const bool basement = i >= 2 && folded.substr(i - 2, 2) == wideB;
-      const LeadingNumber n = ReadLeadingNumber(folded.substr(i));
-      if (basement) return {true, 0};
-      if (n.Unit == BlockUnit::Floor) floor = {true, n.Value};
-      i += std::max<std::size_t>(n.Length, 1);
-      while (i < folded.size() && folded[i] >= '0' && folded[i] <= '9') ++i;
-    } else {
-      i += CharLength(folded, i);
+// A designated city's name split into the city and its ward: 札幌市中央区 -> 札幌市, 中央区;
+// both empty for any other city.
+std::pair<std::string_view, std::string_view> SplitWard(std::string_view city) {
+  static const std::string shi = FromUtf8("市"), ku = FromUtf8("区");
+  if (!city.ends_with(ku)) return {};
+  std::size_t split = std::string_view::npos;
+  for (std::size_t i = 0; i + shi.size() < city.size() - ku.size(); i += CharLength(city, i)) {
+    if (city.substr(i, shi.size()) == shi) split = i + shi.size();
+  }
+  if (split == std::string_view::npos) return {};
+  return {city.substr(0, split), city.substr(split)};
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// True when what follows a town name written without its last 町 shows that the name ended
+// there: a number, a katakana district (高浜ヤ230) or nothing.
+bool EndsTownName(std::string_view after) {
+  if (after.empty() || IsDigit(after[0]) || after[0] == '-') return true;
+  if (after.size() < 2) return false;
+  const auto lead = static_cast<unsigned char>(after[0]);
+  const auto trail = static_cast<unsigned char>(after[1]);
+  return lead == 0x83 && trail >= 0x40 && trail <= 0x96;
+}
+
+// Where the town stands in a Kyoto address written with its street (…通…上る○○町): just after
+// the last direction; npos when the address gives none.
+std::size_t AfterStreetDirection(std::string_view folded) {
+  static const std::vector<std::string> directions = [] {
+    std::vector<std::string> d;
+    for (const char* text : {"上がる", "下がる", "上る", "上ル", "下る", "下ル", "東入ル", "東入る",
+                             "西入ル", "西入る", "東入", "西入"}) {
+      d.push_back(FoldNotation(FromUtf8(text), IndexFolds));
+    }
+    return d;
+  }();
+  std::size_t after = std::string_view::npos;
+  for (std::size_t i = 0; i < folded.size(); i += CharLength(folded, i)) {
+    for (const std::string& d : directions) {
+      if (folded.substr(i, d.size()) == d) {
+        after = i + d.size();
+        break;
+      }
     }
   }
-  return floor;
+  return after;
+}
+
+// The ward a designated city's address writes at its start (東区 of 東区上西町), which the city
+// may no longer have: its length, or 0.
+std::size_t WardAtStart(std::string_view rest) {
+  static const std::string ku = FromUtf8("区");
+  std::size_t i = 0;
+  for (int characters = 0; characters < 5 && i < rest.size(); ++characters) {
+    if (rest.substr(i, ku.size()) == ku) return characters > 0 ? i + ku.size() : 0;
+    if (IsDigit(rest[i])) return 0;
+    i += CharLength(rest, i);
+  }
+  return 0;
+}
+
+// Characters an address may begin with before its prefecture: a postal code, with or without
+// its mark (〒123-4567, 123-4567). The folded text runs a following 千葉県 into the digits
+// (1000葉県), so the code is read by its form.
+std::size_t LeadingCode(std::string_view folded) {
+  static const std::string mark = FromUtf8("〒");
+  const std::size_t start = folded.starts_with(mark) ? mark.size() : 0;
+  const std::string_view code = folded.substr(start);
+  auto digits = [&](std::size_t from, std::size_t count) {
+    if (code.size() < from + count) return false;
+    for (std::size_t i = from; i < from + count; ++i) {
+      if (!IsDigit(code[i])) return false;
+    }
+    return true;
+  };
+  if (digits(0, 3) && code.size() > 3 && code[3] == '-' && digits(4, 4)) return start + 8;
+  if (start != 0 && digits(0, 7)) return start + 7;
+  return start;
+}
+
+// A town found by a weaker reading counts a little less than one right after the city.
+int ReadingPenalty(AddressIndex::TownReading reading) {
+  switch (reading) {
+    case AddressIndex::TownReading::AtTown:
+    case AddressIndex::TownReading::None:
+      return 0;
+    case AddressIndex::TownReading::AfterStreet:
+    case AddressIndex::TownReading::SuffixLeftOut:
+      return 5;
+    case AddressIndex::TownReading::Partial:
+      return 10;
+  }
+  return 0;
 }
 
 }  // namespace
+
+std::uint32_t CodeNumber(std::string_view code) {
+  std::uint32_t n = 0;
+  for (char c : code) n = n * 10 + static_cast<std::uint32_t>(c - '0');
+  return n;
+}
+
+std::string CodeText(std::uint32_t n) {
+  std::string code(7, '0');
+  for (int i = 6; i >= 0; --i) {
+    code[static_cast<std::size_t>(i)] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  }
+  return code;
+}
 
 std::string WithHyphen(std::string_view code) {
   if (code.size() != 7) return std::string(code);
@@ -261,15 +345,11 @@ void AddressIndex::Build() {
         Cities_.emplace_back();
         Cities_.back().Prefecture = r.Group;
         Cities_.back().Name = city;
-        for (const std::string_view name : {city, CityWithoutCounty(city)}) {
-          if (name.empty()) continue;
-          std::string key = FoldNotation(name, IndexFolds);
-          LongestCityKey_ = std::max(LongestCityKey_, key.size());
-          const auto [at, added] =
-              cityKeyIds.try_emplace(key, static_cast<std::uint32_t>(CityKeys_.size()));
-          if (added) CityKeys_.push_back({std::move(key), {}});
-          CityKeys_[at->second].Cities.push_back(cityId);
-        }
+        AddCityKey(city, cityId, CityNaming::Full, cityKeyIds);
+        AddCityKey(CityWithoutCounty(city), cityId, CityNaming::CountyLeftOut, cityKeyIds);
+        const auto [designated, ward] = SplitWard(city);
+        AddCityKey(designated, cityId, CityNaming::WardLeftOut, cityKeyIds);
+        AddCityKey(ward, cityId, CityNaming::CityLeftOut, cityKeyIds);
       }
     }
     ReadTownArea(joined, towns);
@@ -306,6 +386,7 @@ void AddressIndex::Build() {
       }
     }
   }
+  AddSuffixKeys();
   CitySlots_.assign(TableSize(CityKeys_.size()), Slot{});
   CityKeyLengths_.assign(LongestCityKey_ + 1, false);
   for (std::uint32_t e = 0; e < CityKeys_.size(); ++e) {
@@ -318,6 +399,56 @@ void AddressIndex::Build() {
   }
   MakeTownTable();
   AddBuildings();
+}
+
+void AddressIndex::AddCityKey(std::string_view name, std::uint32_t city, CityNaming naming,
+                              std::unordered_map<std::string, std::uint32_t>& ids) {
+  if (name.empty()) return;
+  std::string key = FoldNotation(name, IndexFolds);
+  LongestCityKey_ = std::max(LongestCityKey_, key.size());
+  const auto [at, added] = ids.try_emplace(key, static_cast<std::uint32_t>(CityKeys_.size()));
+  if (added) CityKeys_.push_back({std::move(key), {}});
+  CityKeys_[at->second].Cities.push_back({city, naming});
+}
+
+void AddressIndex::AddSuffixKeys() {
+  // Addresses often leave out a town's last 町 (東野田5-5 for 東野田町): each such town gets the
+  // shorter name as a second key, unless the city has a town of that name.
+  static const std::string cho = FromUtf8("町");
+  std::unordered_map<std::string_view, std::vector<std::uint32_t>> names;
+  for (const Area& area : Areas_) {
+    if (area.KeyLength != 0) names[KeyOf(area)].push_back(area.City);
+  }
+  auto named = [&](std::string_view key, std::uint32_t city) {
+    const auto found = names.find(key);
+    return found != names.end() &&
+           std::find(found->second.begin(), found->second.end(), city) != found->second.end();
+  };
+  // Keys_ grows only once every shorter name is known: the names above point into it.
+  std::vector<std::pair<std::uint32_t, std::string>> aliases;
+  for (std::uint32_t k = 0; k < Areas_.size(); ++k) {
+    const std::string_view key = KeyOf(Areas_[k]);
+    if (key.size() < 4 + cho.size() || !key.ends_with(cho)) continue;
+    // The 町 must be a character of its own, after a name of at least two bytes that is no
+    // number.
+    const std::size_t end = key.size() - cho.size();
+    std::size_t last = 0;
+    for (std::size_t i = 0; i < end; i += CharLength(key, i)) last = i;
+    if (last + CharLength(key, last) != end || IsDigit(key[end - 1])) continue;
+    if (named(key.substr(0, end), Areas_[k].City)) continue;
+    aliases.emplace_back(k, std::string(key.substr(0, end)));
+  }
+  names.clear();
+  for (const auto& [k, shorter] : aliases) {
+    Area alias = Areas_[k];
+    alias.SuffixLeftOut = true;
+    alias.Next = NoArea;
+    alias.Key = static_cast<std::uint32_t>(Keys_.size());
+    alias.KeyLength = static_cast<std::uint32_t>(shorter.size());
+    Keys_ += shorter;
+    Cities_[alias.City].KeyLengths |= LengthBit(shorter.size());
+    Areas_.push_back(alias);
+  }
 }
 
 void AddressIndex::MakeTownTable() {
@@ -375,36 +506,11 @@ void AddressIndex::MakeTownTable() {
     }
   }
   for (std::uint32_t c = 0; c < Cities_.size(); ++c) place(c);
-  // Each city's keys in key order, sorted by their first eight bytes first: most comparisons
-  // end there.
+  // Each city's keys, for the towns an address names only by their beginning.
   // No city has more keys than keyed areas: its list is made once.
   for (std::size_t c = 0; c < Cities_.size(); ++c) Cities_[c].ByKey.reserve(keyed[c]);
   for (std::uint32_t a = 0; a < Areas_.size(); ++a) {
-    if (first[a] == 0) continue;
-    const Area& area = Areas_[a];
-    Cities_[area.City].ByKey.push_back({PrefectureRecords::KeyOf(KeyOf(area)), a, area.KeyLength});
-  }
-  for (City& city : Cities_) {
-    std::sort(city.ByKey.begin(), city.ByKey.end(), [this](const auto& a, const auto& b) {
-      if (a.Head != b.Head) return a.Head < b.Head;
-      return KeyOf(Areas_[a.Area]) < KeyOf(Areas_[b.Area]);
-    });
-    // Keys that begin with one character stand together in key order.
-    for (std::uint32_t k = 0; k < city.ByKey.size(); ++k) {
-      // The first character read from the key's first bytes: a key holds no NUL, so a lead
-      // byte followed by one is a key of one byte.
-      const std::uint64_t head = city.ByKey[k].Head;
-      const auto lead = static_cast<unsigned char>(head >> 56);
-      const auto trail = static_cast<unsigned char>(head >> 48);
-      const std::uint16_t code =
-          IsLeadByte(lead) && trail != 0 ? static_cast<std::uint16_t>((lead << 8) | trail) : lead;
-      if (city.FirstCharacters.empty() || city.FirstCharacters.back().Code != code) {
-        city.FirstCharacters.push_back({code, k, k});
-      }
-      city.FirstCharacters.back().End = k + 1;
-    }
-    std::sort(city.FirstCharacters.begin(), city.FirstCharacters.end(),
-              [](const auto& a, const auto& b) { return a.Code < b.Code; });
+    if (first[a] != 0 && !Areas_[a].SuffixLeftOut) Cities_[Areas_[a].City].ByKey.push_back(a);
   }
 }
 
@@ -427,8 +533,8 @@ std::uint32_t AddressIndex::FindTown(std::uint32_t city, std::string_view key) c
   return FindTown(city, key, KeyHash(city, key));
 }
 
-const std::vector<std::uint32_t>* AddressIndex::FindCities(std::string_view key,
-                                                           std::uint64_t hash) const {
+const std::vector<AddressIndex::CityRef>* AddressIndex::FindCities(std::string_view key,
+                                                                   std::uint64_t hash) const {
   if (CitySlots_.empty()) return nullptr;
   const std::size_t mask = CitySlots_.size() - 1;
   const std::uint32_t check = CheckOf(hash);
@@ -451,8 +557,8 @@ void AddressIndex::AddBuildings() {
       const std::uint32_t head = FindTown(area.City, key.substr(0, end));
       bool hasTown = false;
       for (std::uint32_t t = head; t != NoArea; t = Areas_[t].Next) {
-        hasTown = hasTown ||
-                  (Areas_[t].Kind != TownKind::Floor && Areas_[t].Kind != TownKind::FloorUnknown);
+        hasTown = hasTown || (Areas_[t].Kind != TownKind::Floor &&
+                              Areas_[t].Kind != TownKind::FloorUnknown && !Areas_[t].SuffixLeftOut);
       }
       if (!hasTown) continue;
       Buildings_[head].push_back({std::string(key.substr(end)), a});
@@ -461,137 +567,242 @@ void AddressIndex::AddBuildings() {
   }
 }
 
-int AddressIndex::Score(const Area& area, std::string_view rest) const {
+AddressIndex::Fit AddressIndex::Score(const Area& area, std::string_view rest) const {
   auto name = [&](std::uint32_t k) {
     const Span& span = Names_[area.Names + k];
     return std::string_view(Keys_).substr(span.Offset, span.Length);
   };
+  // A district named "…内" (成田国際空港内) is named by an address without the 内.
+  static const std::string inside = FromUtf8("内");
+  auto districtName = [&](std::uint32_t k) {
+    std::string_view n = name(k);
+    if (n.size() > 4 && n.ends_with(inside)) n.remove_suffix(inside.size());
+    return n;
+  };
   auto district = [&]() -> int {
     for (std::uint32_t k = 0; k < area.NameCount; ++k) {
-      if (rest.starts_with(name(k))) return ScoreDistrict;
+      if (rest.starts_with(districtName(k))) return ScoreDistrict;
     }
     for (std::uint32_t k = 0; k < area.NameCount; ++k) {
-      if (FindCharacters(rest, name(k)) != std::string_view::npos) return ScoreDistrictInside;
+      if (FindCharacters(rest, districtName(k)) != std::string_view::npos) {
+        return ScoreDistrictInside;
+      }
     }
     return 0;
   };
   switch (area.Kind) {
     case TownKind::Plain:
-      return ScorePlain;
+      return {ScorePlain, Evidence::Neutral};
     case TownKind::Other:
-      return ScoreOthers;
+      return {ScoreOthers, Evidence::Neutral};
     case TownKind::Names: {
       const int d = district();
-      return d != 0 ? d : ScoreNoDistrict;
+      return d != 0 ? Fit{d, Evidence::For} : Fit{ScoreNoDistrict, Evidence::Neutral};
     }
     case TownKind::Numbers: {
-      if (const int d = district(); d != 0) return d;
+      if (const int d = district(); d != 0) return {d, Evidence::For};
       const LeadingNumber number = ReadLeadingNumber(rest);
-      if (!number.Found) return ScoreNoNumber;
+      if (!number.Found) return {ScoreNoNumber, Evidence::Neutral};
+      const LeadingNumber second = SecondNumber(rest, number);
+      bool unknown = false;
       for (std::uint32_t k = 0; k < area.RangeCount; ++k) {
-        if (RangeHolds(Ranges_[area.Ranges + k], number)) return ScoreNumberInside;
+        const InRange in = RangeHolds(Ranges_[area.Ranges + k], number, second);
+        if (in == InRange::Yes) return {ScoreNumberInside, Evidence::For};
+        unknown = unknown || in == InRange::Unknown;
       }
-      return ScoreNumberOutside;
+      return unknown ? Fit{ScoreNoNumber, Evidence::Neutral}
+                     : Fit{ScoreNumberOutside, Evidence::Against};
     }
     case TownKind::Floor: {
+      // An address without a floor says nothing against any floor of the building, though
+      // the code of its unknown floors fits it best.
       const FloorMention floor = FindFloor(rest);
-      return floor.Found && floor.Value == area.Floor ? ScoreFloorMatched : ScoreFloorOther;
+      if (!floor.Found) return {ScoreUnknownFloor - 5, Evidence::Neutral};
+      return floor.Value == area.Floor ? Fit{ScoreFloorMatched, Evidence::For}
+                                       : Fit{ScoreFloorOther, Evidence::Against};
     }
     case TownKind::FloorUnknown: {
       const FloorMention floor = FindFloor(rest);
-      return floor.Found && floor.Value == 0 ? ScoreFloorMatched : ScoreUnknownFloor;
+      return floor.Found && floor.Value == 0 ? Fit{ScoreFloorMatched, Evidence::For}
+                                             : Fit{ScoreUnknownFloor, Evidence::Neutral};
     }
     case TownKind::CityNoListing:
-      return ScoreNoListing;
+      return {ScoreNoListing, Evidence::Neutral};
     case TownKind::CityWhole:
-      return ScoreCityWhole;
+      return {ScoreCityWhole, Evidence::Neutral};
     case TownKind::CityNumberNext:
-      return ScoreNumberNext;
+      return {ScoreNumberNext, Evidence::Neutral};
   }
-  return 0;
+  return {0, Evidence::Neutral};
 }
 
-void AddressIndex::ScoreTown(std::uint32_t cityId, std::string_view rest,
-                             std::vector<std::pair<std::uint32_t, int>>& scored) const {
+bool AddressIndex::ScoreTownAt(std::uint32_t cityId, std::string_view text, TownReading reading,
+                               CityNaming naming, std::vector<Scored>& scored,
+                               std::uint32_t group) const {
   const City& city = Cities_[cityId];
-  const std::string_view town = DropAza(rest);
   thread_local std::vector<std::uint32_t> ends;
   thread_local std::vector<std::uint64_t> hashes;
-  for (std::size_t k = PrefixHashes(town, city.LongestKey, ends, hashes); k > 0; --k) {
+  for (std::size_t k = PrefixHashes(text, city.LongestKey, ends, hashes); k > 0; --k) {
     const std::size_t end = ends[k - 1];
     // Most lengths are no key's of this city: they need no look-up.
     if ((city.KeyLengths & LengthBit(end)) == 0) continue;
     const std::uint64_t hash = KeyHash(cityId, hashes[k - 1]);
     if (!MayHold(city.KeyFilter, hash)) continue;
-    const std::uint32_t first = FindTown(cityId, town.substr(0, end), hash);
+    const std::uint32_t first = FindTown(cityId, text.substr(0, end), hash);
     if (first == NoArea) continue;
-    const std::string_view after = town.substr(end);
+    const std::string_view after = text.substr(end);
+    // A name without its 町 is taken only where the name plainly ends, any other where it ends;
+    // where a town's name goes on into a longer one, no shorter name is taken either (中田 of
+    // 中田町前沖, where 中田町 is the town).
+    const bool shortened = Areas_[first].SuffixLeftOut;
+    if (shortened) {
+      if (!EndsTownName(after)) continue;
+    } else if (!WholeTownName(text.substr(0, end), after)) {
+      return false;
+    }
+    const TownReading read = shortened ? TownReading::SuffixLeftOut : reading;
+    const int penalty = ReadingPenalty(read);
     for (std::uint32_t a = first; a != NoArea; a = Areas_[a].Next) {
-      scored.push_back({a, Score(Areas_[a], after)});
+      const Fit fit = Score(Areas_[a], after);
+      scored.push_back({a, fit.Score - penalty, fit.Said, read, naming, group});
     }
     if (const auto b = Buildings_.find(first); b != Buildings_.end()) {
       for (const Building& building : b->second) {
         const std::size_t at = FindCharacters(after, building.Suffix);
         if (at == std::string_view::npos) continue;
-        scored.push_back(
-            {building.Area, BuildingBonus + Score(Areas_[building.Area], after.substr(at))});
+        // The building named speaks for each of its floors, unless a floor is named too:
+        // then for that floor's code only.
+        const std::string_view there = after.substr(at);
+        const Fit fit = Score(Areas_[building.Area], there);
+        const Evidence said = fit.Said == Evidence::Against ? Evidence::Against
+                              : fit.Said == Evidence::For || !FindFloor(there).Found
+                                  ? Evidence::For
+                                  : Evidence::Neutral;
+        scored.push_back({building.Area, BuildingBonus + fit.Score - penalty, said, read, naming,
+                          group});
       }
     }
-    return;
+    return true;
   }
-  // A town named further on, as in Kyoto's "室町通今出川上る築山南半町": the longest one found.
-  std::uint32_t inside = NoArea;
-  std::size_t longest = 0, longestAt = 0;
-  // An empty town has no first character to read.
-  for (std::size_t at = town.empty() ? 0 : CharLength(town, 0); at < town.size();
-       at += CharLength(town, at)) {
-    const std::string_view from = town.substr(at);
-    // Keys of at least two characters that begin with this character, in key order.
-    const std::uint16_t first = FirstCode(from);
-    const auto group = std::lower_bound(
-        city.FirstCharacters.begin(), city.FirstCharacters.end(), first,
-        [](const City::FirstCharacter& c, std::uint16_t code) { return c.Code < code; });
-    if (group == city.FirstCharacters.end() || group->Code != first) continue;
-    const std::uint64_t fromHead = PrefectureRecords::KeyOf(from);
-    for (std::uint32_t k = group->Begin; k < group->End; ++k) {
-      const City::KeyEntry& entry = city.ByKey[k];
-      if (entry.Length < 4 || entry.Length <= longest || entry.Length > from.size()) continue;
-      // The key's first bytes against as many of the address's; only a match reads the rest.
-      const unsigned shown = 8 * static_cast<unsigned>(std::min<std::uint32_t>(entry.Length, 8));
-      const std::uint64_t mask = shown == 64 ? ~std::uint64_t{0} : ~(~std::uint64_t{0} >> shown);
-      if ((fromHead & mask) != entry.Head) continue;
-      if (entry.Length <= 8 || from.starts_with(KeyOf(Areas_[entry.Area]))) {
-        inside = entry.Area;
-        longest = entry.Length;
-        longestAt = at;
+  return false;
+}
+
+namespace {
+
+// The address being resolved on this thread, folded without dropping 字: as written, and with
+// 大字 dropped (脇町大字猪尻字東分 names the town 脇町猪尻); made when first asked.
+struct KeptAza {
+  std::string_view Address;
+  std::string Folded, WithoutLarge;
+  bool Made = false;
+};
+thread_local KeptAza Kept;
+
+}  // namespace
+
+bool AddressIndex::WholeTownName(std::string_view key, std::string_view after) const {
+  if (after.empty() || IsDigit(after[0]) || after[0] == '-') return true;
+  const std::uint16_t c = after.size() >= 2 && IsLeadByte(static_cast<unsigned char>(after[0]))
+                              ? static_cast<std::uint16_t>(
+                                    (static_cast<unsigned char>(after[0]) << 8) |
+                                    static_cast<unsigned char>(after[1]))
+                              : static_cast<unsigned char>(after[0]);
+  // A building in katakana or Latin letters (ケ and ツ go on names: 桜ケ丘, 六ツ川), 町 or 村
+  // written after a name Japan Post writes without, or a remark.
+  const bool katakana = c >= 0x8340 && c <= 0x8396 && c != 0x8350 && c != 0x8362 && c != 0x8363;
+  const bool latin = c >= 0x8260 && c <= 0x8279;
+  if (katakana || latin || c == 0x92AC || c == 0x91BA || c == 0x8169 || c == 0x8141) return true;
+  // A sub-area written after 字 (船津字水ノ元): 字 is folded away, so the address is read again.
+  static const std::string aza = FromUtf8("字"), large = FromUtf8("大字");
+  if (!Kept.Made) {
+    FoldNotationInto(Kept.Address, IndexFolds & ~FoldAza, Kept.Folded);
+    Kept.WithoutLarge.clear();
+    for (std::size_t i = 0; i < Kept.Folded.size();) {
+      if (Kept.Folded.compare(i, large.size(), large) == 0) {
+        i += large.size();
+      } else {
+        const std::size_t n = CharLength(Kept.Folded, i);
+        Kept.WithoutLarge.append(Kept.Folded, i, n);
+        i += n;
       }
     }
+    Kept.Made = true;
   }
-  if (inside != NoArea) {
-    const std::string_view after = town.substr(longestAt + longest);
-    for (std::uint32_t a = inside; a != NoArea; a = Areas_[a].Next) {
-      scored.push_back({a, Score(Areas_[a], after) - InsidePenalty});
+  // 字 and 小字 end the key (小字 ends in 字); 大字 ends it where it is written.
+  std::string followed(key);
+  followed += aza;
+  if (FindCharacters(Kept.WithoutLarge, followed) != std::string_view::npos) return true;
+  followed.resize(key.size());
+  followed += large;
+  return FindCharacters(Kept.Folded, followed) != std::string_view::npos;
+}
+
+bool AddressIndex::ScorePartialTown(std::uint32_t cityId, std::string_view text,
+                                    CityNaming naming, std::vector<Scored>& scored,
+                                    std::uint32_t group) const {
+  // The name ends before a number: the last number first (九条東 for 北3条1丁目 is read from
+  // 北3条), each of at least two characters; a character's second byte may look like a digit,
+  // so the text is read a character at a time.
+  std::vector<std::size_t> ends;
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < text.size(); i += CharLength(text, i)) {
+    if (IsDigit(text[i]) && characters >= 2 && !IsDigit(text[i - 1])) ends.push_back(i);
+    ++characters;
+  }
+  const int penalty = ReadingPenalty(TownReading::Partial);
+  for (auto end = ends.rbegin(); end != ends.rend(); ++end) {
+    const std::string_view begin = text.substr(0, *end);
+    bool found = false;
+    for (const std::uint32_t first : Cities_[cityId].ByKey) {
+      const std::string_view key = KeyOf(Areas_[first]);
+      if (key.size() <= begin.size() || !key.starts_with(begin)) continue;
+      for (std::uint32_t a = first; a != NoArea; a = Areas_[a].Next) {
+        const Fit fit = Score(Areas_[a], text.substr(*end));
+        scored.push_back({a, fit.Score - penalty, fit.Said, TownReading::Partial, naming, group});
+        found = true;
+      }
     }
-    return;
+    if (found) return true;
   }
+  return false;
+}
+
+bool AddressIndex::ScoreTown(std::uint32_t cityId, std::string_view rest, CityNaming naming,
+                             std::vector<Scored>& scored, std::uint32_t& groups) const {
+  const City& city = Cities_[cityId];
+  const std::uint32_t group = groups++;
+  // A Kyoto address names its street first and the town after the street's direction.
+  if (const std::size_t after = AfterStreetDirection(rest);
+      after != std::string_view::npos &&
+      ScoreTownAt(cityId, rest.substr(after), TownReading::AfterStreet, naming, scored, group)) {
+    return true;
+  }
+  if (ScoreTownAt(cityId, rest, TownReading::AtTown, naming, scored, group)) return true;
+  if (ScorePartialTown(cityId, rest, naming, scored, group)) return true;
   // No town: the city's own codes, where the address names no town Japan Post lists.
-  const bool number = !town.empty() && town[0] >= '0' && town[0] <= '9';
-  if (!town.empty() && !number && city.HasTowns) return;
+  const bool number = !rest.empty() && IsDigit(rest[0]);
+  if (!rest.empty() && !number && city.HasTowns) return false;
+  bool found = false;
   for (std::uint32_t a : city.CityWide) {
     const TownKind kind = Areas_[a].Kind;
     if (kind == TownKind::CityNumberNext && !number) continue;
-    scored.push_back({a, Score(Areas_[a], town)});
+    const Fit fit = Score(Areas_[a], rest);
+    scored.push_back({a, fit.Score, fit.Said, TownReading::None, naming, group});
+    found = true;
   }
+  return found;
 }
 
 AddressIndex::Resolution AddressIndex::Resolve(std::string_view address) const {
   Resolution resolution;
   // Reused by every address a thread resolves.
   thread_local std::string folded;
-  thread_local std::vector<std::pair<std::uint32_t, int>> scored;
+  thread_local std::vector<Scored> scored;
   FoldNotationInto(address, IndexFolds, folded);
+  Kept.Address = address;
+  Kept.Made = false;
   scored.clear();
-  std::string_view rest = folded;
+  std::string_view rest = std::string_view(folded).substr(LeadingCode(folded));
   int prefecture = -1;
   for (std::size_t p = 0; p < PrefectureKeys_.size(); ++p) {
     // Most keys differ from the address in their first byte.
@@ -600,45 +811,110 @@ AddressIndex::Resolution AddressIndex::Resolve(std::string_view address) const {
       prefecture = static_cast<int>(p);
       rest.remove_prefix(key.size());
       resolution.Prefecture = Prefectures_[p];
+      resolution.PrefectureWritten = true;
       break;
     }
   }
+  std::uint32_t groups = 0;
   thread_local std::vector<std::uint32_t> ends;
   thread_local std::vector<std::uint64_t> hashes;
   for (std::size_t k = PrefixHashes(rest, LongestCityKey_, ends, hashes); k > 0; --k) {
     const std::size_t end = ends[k - 1];
     if (!CityKeyLengths_[end]) continue;
-    const std::vector<std::uint32_t>* found =
+    const std::vector<CityRef>* found =
         FindCities(rest.substr(0, end), KeyHash(NoScope, hashes[k - 1]));
     if (found == nullptr) continue;
-    for (std::uint32_t c : *found) {
-      if (prefecture >= 0 && Cities_[c].Prefecture != static_cast<std::uint32_t>(prefecture)) {
-        continue;
+    const std::string_view after = rest.substr(end);
+    auto inPrefecture = [&](const CityRef& ref) {
+      return prefecture < 0 || Cities_[ref.City].Prefecture == static_cast<std::uint32_t>(prefecture);
+    };
+    // A city written twice (吉川市吉川市美南) is read once, where the town after it is found;
+    // a town named as its city (蘭越町蘭越町) is read as it stands otherwise.
+    bool doubled = false;
+    if (after.starts_with(rest.substr(0, end))) {
+      for (const CityRef& ref : *found) {
+        if (inPrefecture(ref)) ScoreTown(ref.City, after.substr(end), ref.Naming, scored, groups);
       }
+      doubled = std::any_of(scored.begin(), scored.end(), [](const Scored& s) {
+        return s.Reading != TownReading::None;
+      });
+      if (!doubled) scored.clear();
+    }
+    for (const CityRef& ref : *found) {
+      if (!inPrefecture(ref)) continue;
       if (resolution.City.empty()) {
-        resolution.City = Cities_[c].Name;
-        resolution.Prefecture = Prefectures_[Cities_[c].Prefecture];
+        resolution.City = Cities_[ref.City].Name;
+        resolution.Prefecture = Prefectures_[Cities_[ref.City].Prefecture];
+        resolution.CityListsTowns = Cities_[ref.City].HasTowns;
       }
-      ScoreTown(c, rest.substr(end), scored);
+      if (!doubled) ScoreTown(ref.City, after, ref.Naming, scored, groups);
+    }
+    // A designated city named with a ward it no longer has: its towns are in its new wards.
+    if (const std::size_t ward = WardAtStart(after); scored.empty() && ward != 0) {
+      for (const CityRef& ref : *found) {
+        if (ref.Naming != CityNaming::WardLeftOut || !inPrefecture(ref)) continue;
+        ScoreTown(ref.City, after.substr(ward), CityNaming::OtherWard, scored, groups);
+      }
     }
     if (!scored.empty()) break;
   }
   if (scored.empty()) return resolution;
-  std::stable_sort(scored.begin(), scored.end(),
-                   [](const auto& a, const auto& b) { return a.second > b.second; });
-  const int best = scored.front().second;
-  const City& bestCity = Cities_[Areas_[scored.front().first].City];
-  resolution.City = bestCity.Name;
-  resolution.Prefecture = Prefectures_[bestCity.Prefecture];
-  const TownKind bestKind = Areas_[scored.front().first].Kind;
-  resolution.TownFound = bestKind != TownKind::CityNoListing && bestKind != TownKind::CityWhole &&
-                         bestKind != TownKind::CityNumberNext;
-  for (const auto& [a, score] : scored) {
-    if (score * 2 < best || resolution.Codes.size() == MostCodes) break;
-    std::string code = CodeText(Areas_[a].Code);
-    if (std::find(resolution.Codes.begin(), resolution.Codes.end(), code) ==
-        resolution.Codes.end()) {
-      resolution.Codes.push_back(std::move(code));
+
+  // Within one reading of one city, an area the address names outranks those it does not
+  // name: a number inside a range, a district, a floor or a building.
+  // A part named by its districts is not meant by an address that names none of them, where
+  // the town has a part for the rest of it.
+  std::vector<char> named(groups, 0), general(groups, 0);
+  for (const Scored& s : scored) {
+    named[s.Group] |= s.Said == Evidence::For ? 1 : 0;
+    const TownKind kind = Areas_[s.Area].Kind;
+    general[s.Group] |= kind == TownKind::Plain || kind == TownKind::Other ? 1 : 0;
+  }
+  auto unnamed = [&](const Scored& s) {
+    return Areas_[s.Area].Kind == TownKind::Names && s.Said == Evidence::Neutral &&
+           general[s.Group] != 0 && named[s.Group] == 0;
+  };
+  auto contradicted = [&](const Scored& s) {
+    return s.Said == Evidence::Against || (named[s.Group] != 0 && s.Said != Evidence::For) ||
+           unnamed(s);
+  };
+  for (const Scored& s : scored) {
+    if (unnamed(s)) resolution.Unnamed.push_back(Areas_[s.Area].Code);
+  }
+  std::stable_sort(scored.begin(), scored.end(), [&](const Scored& a, const Scored& b) {
+    const bool ca = contradicted(a), cb = contradicted(b);
+    if (ca != cb) return cb;
+    return a.Score > b.Score;
+  });
+  const Scored& top = scored.front();
+  const Area& topArea = Areas_[top.Area];
+  const City& topCity = Cities_[topArea.City];
+  resolution.City = topCity.Name;
+  resolution.Prefecture = Prefectures_[topCity.Prefecture];
+  resolution.TownFound = top.Reading != TownReading::None;
+  resolution.CityListsTowns = topCity.HasTowns;
+  resolution.Reading = top.Reading;
+  resolution.Naming = top.Naming;
+  if (resolution.TownFound) resolution.TownKey = KeyOf(topArea);
+  resolution.Building = topArea.Kind == TownKind::Floor || topArea.Kind == TownKind::FloorUnknown;
+  // Every area nothing speaks against fits, whatever its score: an address without a number
+  // fits each part of its town. The suggestions are the better ones of them (or, when the
+  // address speaks against every area, of all).
+  const int best = top.Score;
+  const bool topFits = !contradicted(top);
+  for (const Scored& s : scored) {
+    if (contradicted(s) != !topFits) break;
+    const std::uint32_t code = Areas_[s.Area].Code;
+    if (topFits && std::find(resolution.Fitting.begin(), resolution.Fitting.end(), code) ==
+                       resolution.Fitting.end()) {
+      resolution.Fitting.push_back(code);
+      if (s.Score == best) ++resolution.BestCount;
+    }
+    std::string text = CodeText(code);
+    if (s.Score * 2 >= best && resolution.Codes.size() < MostCodes &&
+        std::find(resolution.Codes.begin(), resolution.Codes.end(), text) ==
+            resolution.Codes.end()) {
+      resolution.Codes.push_back(std::move(text));
     }
   }
   return resolution;

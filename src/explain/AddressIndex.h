@@ -28,14 +28,50 @@ class AddressIndex {
     std::string_view Prefecture, City, Town;  // Town: the stored text, or the marker
   };
 
+  // How the town of an address was read.
+  enum class TownReading : std::uint8_t {
+    None,           // no town: the city's own codes, or nothing
+    AtTown,         // a town name where the town stands, right after the city
+    AfterStreet,    // a town after its street and direction, as Kyoto writes (…通…上る○○町)
+    Partial,        // the beginning of a town name before a number (九条1丁目 for 九条東)
+    SuffixLeftOut,  // a town name without its last 町 (東野田5-5 for 東野田町)
+  };
+
+  // How the address names the city.
+  enum class CityNaming : std::uint8_t {
+    Full,           // as Japan Post writes it
+    CountyLeftOut,  // without its 郡 (仁木町 for 余市郡仁木町)
+    WardLeftOut,    // a designated city without its ward (福岡市天神 for 福岡市中央区天神)
+    CityLeftOut,    // the ward alone (中央区天神 for 福岡市中央区天神)
+    OtherWard,      // a ward the city no longer has (浜松市東区 for 浜松市中央区)
+  };
+
   // What an address points to.
   struct Resolution {
     // Seven-digit codes, best first, at most five; empty when the address points nowhere.
     std::vector<std::string> Codes;
+    // Every code the address fits: nothing it says (a number, a floor, a district) speaks
+    // against the code's area. Best first, without limit.
+    std::vector<std::uint32_t> Fitting;
+    // How many codes of Fitting share the best score: one means a single right code.
+    int BestCount = 0;
+    // The codes of parts of the town named by their districts (明治（沼崎）) when the address
+    // names none of them: the town's other part fits better, but the user may know better.
+    std::vector<std::uint32_t> Unnamed;
     // The prefecture and city the address names (KEN_ALL's texts), empty when not recognised.
     std::string_view Prefecture, City;
-    // True when a town of that city was recognised (not only the city's own code).
+    // True when the address writes the prefecture.
+    bool PrefectureWritten = false;
+    // True when a town of that city was recognised (not only the city's own codes).
     bool TownFound = false;
+    // True when Japan Post lists towns for that city (not only codes for the whole city).
+    bool CityListsTowns = false;
+    TownReading Reading = TownReading::None;
+    CityNaming Naming = CityNaming::Full;
+    // The recognised town's name as the index keys it (IndexFolds), when TownFound.
+    std::string_view TownKey;
+    // True when what was recognised is a building with its own codes (丸の内ＪＰタワー).
+    bool Building = false;
   };
 
   // Builds the index over the engine's records as built (empty when its build failed).
@@ -47,8 +83,10 @@ class AddressIndex {
                std::vector<std::string> prefectures);
 
   // The codes `address` (code page 932; address 1 to 4 joined) points to: prefecture (it may be
-  // left out), city (with or without its county), town, then the number or building and floor
-  // that picks one of a town's parts. Notation variants are folded on both sides.
+  // left out), city (with or without its county, a designated city with or without its ward),
+  // town, then the number or building and floor that picks one of a town's parts. Notation
+  // variants are folded on both sides. A town is taken only from a whole town name where the
+  // town stands (or after a street's direction), never from inside other words.
   Resolution Resolve(std::string_view address) const;
 
   // Every record bearing `code` (seven digits), in the order of the engine's lookup.
@@ -74,7 +112,28 @@ class AddressIndex {
     std::uint32_t Ranges = 0, RangeCount = 0;  // its number ranges in Ranges_
     std::uint32_t Names = 0, NameCount = 0;    // its district names in Names_
     TownKind Kind = TownKind::Plain;
+    // A second key of the town: its name without the last 町, which addresses leave out.
+    bool SuffixLeftOut = false;
     long Floor = 0;
+  };
+  // What the address says of an area.
+  enum class Evidence : std::uint8_t {
+    Neutral,   // nothing for or against it
+    For,       // its number, district, floor or building is named
+    Against,   // another number or floor is named
+  };
+  struct Fit {
+    int Score;
+    Evidence Said;
+  };
+  // An area an address may be in, while it is resolved.
+  struct Scored {
+    std::uint32_t Area;
+    int Score;
+    Evidence Said;
+    TownReading Reading;
+    CityNaming Naming;
+    std::uint32_t Group;  // the areas of one city and one reading
   };
   static constexpr std::uint32_t NoArea = 0xFFFFFFFFu;
   // What a look-up reads of a city comes first, in one cache line.
@@ -86,20 +145,8 @@ class AddressIndex {
     // Bit n (n < 63): some town key is n bytes long; bit 63: one is 63 bytes or longer.
     std::uint64_t KeyLengths = 0;
     std::size_t LongestKey = 0;
-    // The keys that begin with one character: ByKey[Begin, End), by the character's code.
-    struct FirstCharacter {
-      std::uint16_t Code;
-      std::uint32_t Begin, End;
-    };
-    std::vector<FirstCharacter> FirstCharacters;
-    // The first area of each key, in key order, with the key's first eight bytes
-    // (PrefectureRecords::KeyOf) and length, so that most keys are passed over without reading
-    // them.
-    struct KeyEntry {
-      std::uint64_t Head;
-      std::uint32_t Area, Length;
-    };
-    std::vector<KeyEntry> ByKey;
+    // The first area of each of its keys (none shortened).
+    std::vector<std::uint32_t> ByKey;
     // Two bits of each key's hash set (see FilterBits): a key whose bits are not both set is no
     // key of this city, and its slots are not read.
     std::array<std::uint64_t, 4> KeyFilter{};
@@ -116,9 +163,13 @@ class AddressIndex {
     std::uint32_t Item = 0;
     std::uint32_t Check = 0;
   };
+  struct CityRef {
+    std::uint32_t City;
+    CityNaming Naming;
+  };
   struct CityKey {
     std::string Key;  // folded
-    std::vector<std::uint32_t> Cities;
+    std::vector<CityRef> Cities;
   };
   // A text in Keys_.
   struct Span {
@@ -135,17 +186,33 @@ class AddressIndex {
   }
 
   void Build();
+  void AddCityKey(std::string_view name, std::uint32_t city, CityNaming naming,
+                  std::unordered_map<std::string, std::uint32_t>& ids);
+  void AddSuffixKeys();
   void MakeTownTable();
   void AddBuildings();
   // The first area of `city` whose key is `key` (the others follow by Next), or NoArea; `hash`
   // is the key's KeyHash.
   std::uint32_t FindTown(std::uint32_t city, std::string_view key, std::uint64_t hash) const;
   std::uint32_t FindTown(std::uint32_t city, std::string_view key) const;
-  // The cities whose folded name (or name without its county) is `key`, or null.
-  const std::vector<std::uint32_t>* FindCities(std::string_view key, std::uint64_t hash) const;
-  void ScoreTown(std::uint32_t city, std::string_view rest,
-                 std::vector<std::pair<std::uint32_t, int>>& scored) const;
-  int Score(const Area& area, std::string_view rest) const;
+  // The cities whose folded name (or a shorter naming of it) is `key`, or null.
+  const std::vector<CityRef>* FindCities(std::string_view key, std::uint64_t hash) const;
+  // Adds to `scored` the areas of `city` that `rest` (what follows the city) may be in; false
+  // when there are none.
+  bool ScoreTown(std::uint32_t city, std::string_view rest, CityNaming naming,
+                 std::vector<Scored>& scored, std::uint32_t& groups) const;
+  // The areas of the town whose name starts `text` (the longest such name) and its buildings;
+  // false when no town name starts it.
+  bool ScoreTownAt(std::uint32_t city, std::string_view text, TownReading reading,
+                   CityNaming naming, std::vector<Scored>& scored, std::uint32_t group) const;
+  // True when the town name `key` that begins `text` ends there: what follows is a number, a
+  // building, a sub-area written after 字, or nothing, not the rest of a longer name (東 of
+  // 東和町).
+  bool WholeTownName(std::string_view key, std::string_view after) const;
+  // The areas of the towns whose names begin with `text` up to its first digit.
+  bool ScorePartialTown(std::uint32_t city, std::string_view text, CityNaming naming,
+                        std::vector<Scored>& scored, std::uint32_t group) const;
+  Fit Score(const Area& area, std::string_view rest) const;
 
   std::shared_ptr<const PrefectureRecords> Records_;
   std::vector<std::string> Prefectures_;
@@ -155,7 +222,7 @@ class AddressIndex {
   std::vector<NumberRange> Ranges_;
   std::vector<Span> Names_;
   std::vector<City> Cities_;
-  std::vector<CityKey> CityKeys_;     // folded name, and without its county -> cities
+  std::vector<CityKey> CityKeys_;     // folded name, and its shorter namings -> cities
   std::vector<Slot> CitySlots_;       // over CityKeys_
   std::vector<bool> CityKeyLengths_;  // [n]: some city key is n bytes long
   // The first area of each key of a city, the city's slots at most half full: a city's towns
@@ -171,5 +238,9 @@ std::vector<std::string> PrefectureNames(const CheckProgram& engine);
 
 // A seven-digit code written NNN-NNNN.
 std::string WithHyphen(std::string_view code);
+
+// A seven-digit code as a number, and back.
+std::uint32_t CodeNumber(std::string_view code);
+std::string CodeText(std::uint32_t number);
 
 }  // namespace sorano

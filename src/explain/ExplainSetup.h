@@ -1,7 +1,7 @@
 #pragma once
 // What an explained check needs: the business offices' codes read beside KEN_ALL.CSV and
 // the address index, both made while other work goes on, and the export text with the columns
-// "説明" and "候補".
+// "説明", "候補" and "判定".
 
 #include <exception>
 #include <memory>
@@ -55,19 +55,17 @@ class ExplainSetup {
 // setting under `appDir` (MatchAll when it cannot be read).
 MatchMode ExplainedMatchMode(const std::optional<MatchMode>& fixed, const std::string& appDir);
 
-// The added columns of an explained export run under `filter`: "説明" and "候補", the rows
-// ExplainedExportText explains held for ExplainHeldRows.
-AddedColumns ExplanationColumns(ExportFilter filter);
+// The added columns of a judged export run under `filter`: "説明", "候補" and "判定" when
+// `withColumns` (none otherwise), each row explained as the run writes it, and under NeedsUser
+// only the rows judged 修正が必要 or 要確認 kept. `explainer` must outlive the run.
+AddedColumns ExplanationColumns(const RecordExplainer& explainer, ExportFilter filter,
+                                MatchMode mode, bool withColumns);
 
-// Completes the held rows of `run` (a completed export run with ExplanationColumns) with their
-// explanations, made on `threads` threads: its pieces are then the text ExplainedExportText
-// would make of the run's result list.
-void ExplainHeldRows(const RecordExplainer& explainer, ExportRunResult& run, MatchMode mode,
-                     int threads);
-
-// The export text of `results` under `filter` with each written row's explanation added, the
-// rows explained on `threads` threads.
+// The export text of `results` under `filter` with each written row's explanation added when
+// `withColumns`, and under NeedsUser only the rows judged 修正が必要 or 要確認: the text a run
+// with ExplanationColumns writes. The rows are explained on `threads` threads.
 std::string ExplainedExportText(const RecordExplainer& explainer, const ResultList& results,
-                                ExportFilter filter, MatchMode mode, int threads);
+                                ExportFilter filter, MatchMode mode, int threads,
+                                bool withColumns = true);
 
 }  // namespace sorano

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 
+#include "postal/TextNormalisation.h"
 #include "stringlist/Cp932.h"
 
 namespace sorano {
@@ -15,9 +17,38 @@ constexpr std::uint16_t Ten = 0x8F5C, Hundred = 0x9553, Thousand = 0x90E7;
 constexpr std::uint16_t Space = 0x8140, Ke = 0x8350, No = 0x82CC, Ordinal = 0x91E6;
 constexpr std::uint16_t Cho = 0x929A, Me = 0x96DA, Ban = 0x94D4, Chi = 0x926E, Wari = 0x8A84;
 constexpr std::uint16_t Go = 0x8D86, Kai = 0x8A4B, WideF = 0x8265, Dai = 0x91E5, Aza = 0x8E9A;
-constexpr std::uint16_t County = 0x8C53;
+constexpr std::uint16_t County = 0x8C53, Large = 0x91E5, Small = 0x8FAC;
+constexpr std::uint16_t KatakanaGa = 0x834B, MiddleDot = 0x8145;
+
+// A small kana's big one (the next code), or 0.
+constexpr std::uint16_t BigKana(std::uint16_t c) {
+  if (c < 0x829F || c > 0x838E || (c > 0x82EC && c < 0x8340)) return 0;
+  for (std::uint16_t small : {0x8340, 0x8342, 0x8344, 0x8346, 0x8348, 0x8362, 0x8383, 0x8385,
+                              0x8387, 0x838E, 0x829F, 0x82A1, 0x82A3, 0x82A5, 0x82A7, 0x82C1,
+                              0x82E1, 0x82E3, 0x82E5, 0x82EC}) {
+    if (c == small) return static_cast<std::uint16_t>(c + 1);
+  }
+  return 0;
+}
 
 #include "postal/WidthTables.inc"
+#include "VariantTable.inc"
+
+// The kanji that FoldVariants changes, one bit each.
+constexpr std::array<std::uint64_t, 1024> MakeVariants() {
+  std::array<std::uint64_t, 1024> bits{};
+  for (const auto& fold : VariantFolds) bits[fold[0] >> 6] |= std::uint64_t{1} << (fold[0] & 63);
+  return bits;
+}
+constexpr std::array<std::uint64_t, 1024> Variants = MakeVariants();
+
+// The common form of `c`, which FoldVariants changes.
+std::uint16_t CommonForm(std::uint16_t c) {
+  const auto* end = std::end(VariantFolds);
+  const auto* at = std::lower_bound(std::begin(VariantFolds), end, c,
+                                    [](const auto& fold, std::uint16_t v) { return fold[0] < v; });
+  return at != end && (*at)[0] == c ? (*at)[1] : c;
+}
 
 // The characters some fold reads or changes; all others are copied as they are.
 constexpr std::array<std::uint64_t, 1024> MakeSpecial() {
@@ -25,9 +56,9 @@ constexpr std::array<std::uint64_t, 1024> MakeSpecial() {
   auto mark = [&bits](std::uint16_t c) { bits[c >> 6] |= std::uint64_t{1} << (c & 63); };
   for (std::uint16_t c = WideZero; c <= WideNine; ++c) mark(c);
   for (std::uint16_t c : KanjiDigits) mark(c);
-  for (std::uint16_t c : {Ten, Hundred, Thousand, Space, Ordinal, Cho, Ban, Go}) mark(c);
+  for (std::uint16_t c : {Ten, Hundred, Thousand, Space, Ordinal, Cho, Ban, Go, Aza, No}) mark(c);
   for (std::uint16_t c : {0x817C, 0x815D, 0x815C, 0x849F, 0x815B, 0x8396, 0x8395, 0x82AA, 0x9456,
-                          0x836D, 0x20, 0x2D}) {
+                          0x836D, 0x20, 0x2D, 0x834B, 0x9454, 0x8145}) {
     mark(c);
   }
   return bits;
@@ -67,17 +98,26 @@ bool StartsNumber(std::uint16_t c, unsigned folds) {
 
 std::vector<NotationFold> FoldsOf(unsigned mask) {
   std::vector<NotationFold> folds;
-  for (unsigned bit = 1; bit <= FoldOrdinal; bit <<= 1) {
+  for (unsigned bit = 1; bit <= FoldNoLeftOut; bit <<= 1) {
     if ((mask & bit) != 0) folds.push_back(static_cast<NotationFold>(bit));
   }
   return folds;
 }
 
 const std::string& FoldName(NotationFold fold) {
-  static const std::array<std::string, 9> names = {
-      FromUtf8("空白の有無"),           FromUtf8("「ヶ・ケ・が」"), FromUtf8("「之・の・ノ」"),
-      FromUtf8("「大字・字」の有無"),   FromUtf8("郡名の有無"),     FromUtf8("漢数字と算用数字"),
-      FromUtf8("丁目・番地とハイフン"), FromUtf8("全角と半角"),     FromUtf8("「第」の有無"),
+  static const std::array<std::string, 12> names = {
+      FromUtf8("空白の有無"),
+      FromUtf8("「ヶ・ケ・が」"),
+      FromUtf8("「之・乃・の・ノ」"),
+      FromUtf8("「大字・字」の有無"),
+      FromUtf8("郡名の有無"),
+      FromUtf8("漢数字と算用数字"),
+      FromUtf8("丁目・番地とハイフン"),
+      FromUtf8("全角と半角"),
+      FromUtf8("「第」の有無"),
+      FromUtf8("旧字体・異体字"),
+      FromUtf8("小書きの仮名（ッ・ツなど）"),
+      FromUtf8("「の・ノ」の有無"),
   };
   std::size_t k = 0;
   while (k + 1 < names.size() && (1u << k) != static_cast<unsigned>(fold)) ++k;
@@ -129,6 +169,13 @@ void FoldNotationInto(std::string_view text, unsigned folds, std::string& out) {
         c = WideOfNarrow[b] != 0 ? WideOfNarrow[b] : b;
         ++i;
       }
+    }
+    // Letters of either case are one letter: ＢＩＺ and Ｂｉｚ.
+    if (c >= 0x8281 && c <= 0x829A) c = static_cast<std::uint16_t>(c - 0x21);
+    if ((folds & FoldVariants) != 0 && ((Variants[c >> 6] >> (c & 63)) & 1) != 0) {
+      c = CommonForm(c);
+    } else if ((folds & FoldSmallKana) != 0) {
+      if (const std::uint16_t big = BigKana(c); big != 0) c = big;
     }
     plain = plain && !IsSpecial(c);
     codes[n++] = c;
@@ -213,13 +260,23 @@ void FoldNotationInto(std::string_view text, unsigned folds, std::string& out) {
         continue;
       }
     }
-    if ((folds & FoldSpaces) != 0 && (c == Space || c == ' ')) {
+    if ((folds & FoldSpaces) != 0 && (c == Space || c == ' ' || c == MiddleDot)) {
       ++i;
       continue;
     }
-    if ((folds & FoldSmallKe) != 0 && (c == 0x8396 || c == 0x8395 || c == 0x82AA)) {
+    if ((folds & FoldAza) != 0 && c == Aza) {
+      // 大字 and 小字 go whole: the 大 or 小 was put just before.
+      if (p - begin >= 2 && i > 0 && (codes[i - 1] == Large || codes[i - 1] == Small)) p -= 2;
+      ++i;
+      continue;
+    }
+    if ((folds & FoldNoLeftOut) != 0 && (c == 0x9456 || c == 0x836D || c == 0x9454 || c == No)) {
+      ++i;
+      continue;
+    }
+    if ((folds & FoldSmallKe) != 0 && (c == 0x8396 || c == 0x8395 || c == 0x82AA || c == KatakanaGa)) {
       put(Ke);
-    } else if ((folds & FoldNo) != 0 && (c == 0x9456 || c == 0x836D)) {
+    } else if ((folds & FoldNo) != 0 && (c == 0x9456 || c == 0x836D || c == 0x9454)) {
       put(No);
     } else {
       put(c);
@@ -265,9 +322,34 @@ LeadingNumber ReadLeadingNumber(std::string_view folded) {
   } else if (c == Kai || c == WideF) {
     number.Unit = BlockUnit::Floor;
     unit = 2;
+  } else if (c == 0x8FF0) {
+    number.Unit = BlockUnit::Jo;
+    unit = 2;
+  } else if (c == 0x90FC) {
+    number.Unit = BlockUnit::Sen;
+    unit = 2;
   }
   number.Length = i + unit;
   return number;
+}
+
+FloorMention FindFloor(std::string_view folded) {
+  static const std::string underground = FromUtf8("地下"), wideB = FromUtf8("Ｂ");
+  FloorMention floor;
+  if (FindCharacters(folded, underground) != std::string_view::npos) return {true, 0};
+  for (std::size_t i = 0; i < folded.size();) {
+    if (folded[i] >= '0' && folded[i] <= '9') {
+      const bool basement = i >= 2 && folded.substr(i - 2, 2) == wideB;
+      const LeadingNumber n = ReadLeadingNumber(folded.substr(i));
+      if (basement) return {true, 0};
+      if (n.Unit == BlockUnit::Floor) floor = {true, n.Value};
+      i += std::max<std::size_t>(n.Length, 1);
+      while (i < folded.size() && folded[i] >= '0' && folded[i] <= '9') ++i;
+    } else {
+      i += CharLength(folded, i);
+    }
+  }
+  return floor;
 }
 
 std::string_view DropAza(std::string_view text) {

@@ -135,9 +135,19 @@ TownArea PlainArea(std::string_view part, bool mayHoldTilde = true) {
 
 // The remark's numbers and district names: "１～１９丁目", "１、２丁目", "４３０番地以上",
 // "大谷地、折渡"; what stands in 「」 (exceptions to a number) is left out.
+// True when what follows a number of a remark is no unit this reader knows and no range: the
+// number is part of a district's name ("９区").
+bool NamesDistrict(std::string_view afterNumber) {
+  if (afterNumber.empty()) return false;
+  const char c = afterNumber[0];
+  return !(c >= '0' && c <= '9') && c != '-' && !afterNumber.starts_with(T().Tilde);
+}
+
 void ReadRemark(std::string_view remark, TownArea& area) {
   const std::string plain = WithoutQuoted(remark);
   const std::size_t firstRange = area.Ranges.size();
+  // The 丁目 of the last token that named 番 within it: "２丁目１番、２番" is 2丁目2番.
+  long lastChome = 0;
   for (std::string_view token : SplitAt(plain, T().Comma)) {
     const std::string folded = FoldNotation(token, IndexFolds);
     if (folded.empty()) continue;
@@ -152,6 +162,30 @@ void ReadRemark(std::string_view remark, TownArea& area) {
     const std::string_view rest = std::string_view(folded).substr(digit);
     const LeadingNumber low = ReadLeadingNumber(rest);
     NumberRange range{low.Value, low.Value, low.Unit};
+    const std::string_view after = rest.substr(low.Length);
+    if (low.Unit == BlockUnit::None && NamesDistrict(after)) {
+      area.Names.push_back(folded);
+      continue;
+    }
+    // 番 within a 丁目: "１丁目１番", "１丁目１～５番", and "２番" after such a token.
+    const bool subOfLast = lastChome != 0 && low.Unit == BlockUnit::Banchi;
+    if ((low.Unit == BlockUnit::Chome && !after.empty() && after[0] >= '0' && after[0] <= '9') ||
+        subOfLast) {
+      const std::string_view subText = subOfLast ? rest : after;
+      const LeadingNumber sub = ReadLeadingNumber(subText);
+      if (!subOfLast) lastChome = low.Value;
+      range = {lastChome, lastChome, BlockUnit::Chome, sub.Value, sub.Value};
+      const std::string_view next = subText.substr(sub.Length);
+      if (next.starts_with(T().Tilde)) {
+        const std::size_t highDigit = FirstDigit(next);
+        if (highDigit != std::string_view::npos) {
+          range.SubHigh = std::max(sub.Value, ReadLeadingNumber(next.substr(highDigit)).Value);
+        }
+      }
+      area.Ranges.push_back(range);
+      continue;
+    }
+    lastChome = 0;
     const std::size_t tilde = FindCharacters(rest, T().Tilde);
     if (tilde != std::string_view::npos) {
       const std::size_t highDigit = FirstDigit(rest, tilde);

@@ -28,11 +28,14 @@ enum class TownKind : std::uint8_t {
   CityNumberNext,  // "…の次に番地がくる場合": a number right after the city
 };
 
-// A range of numbers with their unit; High is LONG_MAX for "以上".
+// A range of numbers with their unit; High is LONG_MAX for "以上". A range of 番 within one
+// 丁目 ("１丁目１～５番") has that 丁目 as Low and High, and the 番 as SubLow to SubHigh.
 struct NumberRange {
   long Low = 0;
   long High = 0;
   BlockUnit Unit = BlockUnit::None;
+  long SubLow = 0;
+  long SubHigh = 0;  // 0: the whole of each number
 };
 
 // One town area as the index holds it.

@@ -93,39 +93,25 @@ class ResultSink {
 };
 
 // Writes the export line of every record the filter keeps, as ExportText writes it from the
-// record's result line; with added columns, as ExportTextWithColumns writes it, a held row
-// stopping where its added fields go.
+// record's result line; with added columns, as ExportTextWithColumns writes it, each row decided
+// by the added columns' Row.
 class ExportSink {
  public:
-  ExportSink(std::string& text, ExportFilter filter, const AddedColumns* added,
-             std::vector<HeldRow>& held, std::size_t piece)
-      : Text_(text), Filter_(filter), Added_(added), Held_(held), Piece_(piece) {}
+  ExportSink(std::string& text, ExportFilter filter, const AddedColumns* added)
+      : Text_(text), Filter_(filter), Added_(added) {}
 
   void Add(const ColumnMap& columns, const std::vector<std::string_view>& fields,
            std::string_view diagnosis) {
     // The split of the result line would give back the fields themselves and the diagnosis's
     // two parts: the export line is written from them without making the result line.
-    if (std::string_view verdict; IsPlainDiagnosis(diagnosis, verdict)) {
+    if (std::string_view verdict; Added_ == nullptr && IsPlainDiagnosis(diagnosis, verdict)) {
       if (!ExportKeeps(Filter_, verdict)) return;
       for (int k : columns.Columns) {
         if (k != 0) AppendExportItem(Text_, fields[static_cast<std::size_t>(k - 1)]);
         Text_.push_back(',');
       }
       Text_ += diagnosis;
-      if (Added_ == nullptr) {
-        Text_ += "\r\n";
-        return;
-      }
-      Text_.push_back(',');
-      // The verdict follows the result line's last comma, which is the diagnosis's only one.
-      if (Added_->Held(verdict)) {
-        Line_.clear();
-        AppendResultFields(Line_, columns, fields);
-        Line_ += diagnosis;
-        Hold();
-      } else {
-        EndWithEmptyFields();
-      }
+      Text_ += "\r\n";
       return;
     }
     Line_.clear();
@@ -135,35 +121,24 @@ class ExportSink {
       AppendExportRow(Text_, Line_, Filter_, Items_, Scratch_);
       return;
     }
+    const std::size_t start = Text_.size();
     bool hasItems = false;
     if (!AppendKeptExportLine(Text_, Line_, Filter_, Items_, Scratch_, hasItems)) return;
     // The added fields join the line's items.
-    if (hasItems) Text_.push_back(',');
-    if (Added_->Held(std::string_view(Line_).substr(Line_.rfind(',') + 1))) {
-      Hold();
-    } else {
-      EndWithEmptyFields();
+    if (hasItems && !Added_->Headers.empty()) Text_.push_back(',');
+    if (!Added_->Row(Line_, Text_)) {
+      Text_.resize(start);
+      return;
     }
-  }
-
-  void Drop() {
-    Text_ = std::string();
-    Held_.clear();
-  }
-
- private:
-  void Hold() { Held_.push_back({Piece_, Text_.size(), Line_}); }
-
-  void EndWithEmptyFields() {
-    Text_.append(Added_->Headers.size() - 1, ',');
     Text_ += "\r\n";
   }
 
+  void Drop() { Text_ = std::string(); }
+
+ private:
   std::string& Text_;
   ExportFilter Filter_;
   const AddedColumns* Added_;
-  std::vector<HeldRow>& Held_;
-  std::size_t Piece_;
   std::string Line_;
   std::vector<std::string_view> Items_;
   std::string Scratch_;
@@ -348,7 +323,6 @@ ExportRunResult RunExportInParts(const AddressBook& book, const ColumnMap& colum
   const int blockRecords = threads > 1 ? ExportBlockRecords : std::max(last - first, 1);
   const int blocks = (last - first + blockRecords - 1) / blockRecords;
   std::vector<std::string> texts(static_cast<std::size_t>(blocks));
-  std::vector<std::vector<HeldRow>> held(static_cast<std::size_t>(blocks));
   std::vector<RunEnding> endings(static_cast<std::size_t>(blocks));
   std::vector<std::exception_ptr> escaped(static_cast<std::size_t>(blocks));
   std::atomic<int> next{0};
@@ -362,7 +336,7 @@ ExportRunResult RunExportInParts(const AddressBook& book, const ColumnMap& colum
       try {
         texts[k].reserve(LineBytes(book, from, to));
         // The header line is the first piece.
-        ExportSink sink(texts[k], filter, added, held[k], k + 1);
+        ExportSink sink(texts[k], filter, added);
         endings[k] = RunLines(book, columns, from, to, parts.at(part), sink);
         if (endings[k].Outcome == RunOutcome::Completed) continue;
       } catch (...) {
@@ -392,51 +366,7 @@ ExportRunResult RunExportInParts(const AddressBook& book, const ColumnMap& colum
     AppendExportHeaderWithColumns(run.Pieces.back(), added->Headers);
   }
   for (std::string& text : texts) run.Pieces.push_back(std::move(text));
-  std::size_t rows = 0;
-  for (const std::vector<HeldRow>& block : held) rows += block.size();
-  run.Held.reserve(rows);
-  for (std::vector<HeldRow>& block : held) {
-    for (HeldRow& row : block) run.Held.push_back(std::move(row));
-  }
   return run;
-}
-
-void AppendHeldRowEnd(std::string& text, const std::vector<std::string_view>& fields) {
-  AppendExportLine(text, fields);
-  text += "\r\n";
-}
-
-void CompleteHeldRows(ExportRunResult& run, const std::vector<std::string>& ends, int threads) {
-  // The held rows of each piece, which stand in book order and so in the order of their pieces.
-  std::vector<std::size_t> firstHeld(run.Pieces.size() + 1, run.Held.size());
-  for (std::size_t k = run.Held.size(); k-- > 0;) firstHeld[run.Held[k].Piece] = k;
-  for (std::size_t p = run.Pieces.size(); p-- > 0;) {
-    firstHeld[p] = std::min(firstHeld[p], firstHeld[p + 1]);
-  }
-  std::atomic<std::size_t> next{0};
-  auto work = [&](std::size_t) {
-    for (std::size_t p = next++; p < run.Pieces.size(); p = next++) {
-      const std::size_t first = firstHeld[p], last = firstHeld[p + 1];
-      if (first == last) continue;
-      // The piece grows in place, its text moved up from the back: most of it is then not
-      // copied to memory never touched before, which would cost more than the copy itself.
-      std::size_t added = 0;
-      for (std::size_t k = first; k < last; ++k) added += ends[k].size();
-      std::string& piece = run.Pieces[p];
-      std::size_t end = piece.size();
-      piece.resize(end + added);
-      char* const bytes = piece.data();
-      for (std::size_t k = last; k-- > first;) {
-        const std::size_t at = run.Held[k].At;
-        std::memmove(bytes + at + added, bytes + at, end - at);
-        added -= ends[k].size();
-        std::memcpy(bytes + at + added, ends[k].data(), ends[k].size());
-        end = at;
-      }
-    }
-  };
-  OnThreads(threads, work, [&] { next = run.Pieces.size(); });
-  run.Held = std::vector<HeldRow>();
 }
 
 }  // namespace sorano

@@ -77,23 +77,15 @@ CheckRunResult RunCheckInParts(const AddressBook& book, const ColumnMap& columns
                                bool firstLineHoldsNames, const std::vector<CheckRunHooks>& parts);
 
 // Columns an export run adds after the nine of every line written, as ExportTextWithColumns
-// adds them: each row's fields are empty unless Held says the row's fields come later.
+// adds them, and the rows it leaves out although the filter keeps their verdict.
 struct AddedColumns {
-  // The added headers, in order; at least one.
+  // The added headers, in order; none when the run only leaves rows out.
   std::vector<std::string> Headers;
-  // True when a row the filter keeps, whose result line ends in `verdict` after its last comma,
-  // is kept aside for fields of its own. Called from every thread of the run. Required.
-  std::function<bool(std::string_view verdict)> Held;
-};
-
-// A row an export run with added columns kept aside: its line stops where its added fields go.
-struct HeldRow {
-  // The piece that holds the row and the offset in it where the added fields and the line's end
-  // (CR LF) are to be put.
-  std::size_t Piece = 0;
-  std::size_t At = 0;
-  // The row's result line.
-  std::string Line;
+  // Decides a row the filter keeps, from its result line: appends its added fields to `text`
+  // (each as ExportTextWithColumns writes it, joined by commas, without the line's end) and
+  // returns true, or returns false to leave the row out. Called from every thread of the run.
+  // Required.
+  std::function<bool(std::string_view resultLine, std::string& text)> Row;
 };
 
 // What a run that writes the export text instead of a result list leaves.
@@ -101,10 +93,8 @@ struct ExportRunResult {
   RunOutcome Outcome = RunOutcome::Completed;
   // For Completed: the text ExportText would make of the run's result list, in pieces to be
   // written one after the other (the header line, then the lines of each part in book order);
-  // otherwise empty. With added columns, the held rows are still to be completed.
+  // otherwise empty.
   std::vector<std::string> Pieces;
-  // For Completed with added columns: the held rows, in book order; otherwise empty.
-  std::vector<HeldRow> Held;
   // As in CheckRunResult.
   int FailedLine = -1;
   // As in CheckRunResult.
@@ -120,22 +110,13 @@ struct ExportRunResult {
 // thread, and a record's look-ahead starts again at each block. No block is started after one
 // that did not complete. An exception that escapes a block (memory running out for its text,
 // say) passes to the caller once every thread has ended, unless an earlier block ended the run.
-// With `added` (when not null), every line written carries the added columns: the header line
-// is ExportTextWithColumns's, each row not held ends in empty added fields, and each held row
-// stops where its fields go (see CompleteHeldRows).
+// With `added` (when not null), every row the filter keeps is decided by added->Row, and each
+// line written carries its added columns after the nine: the header line is
+// ExportTextWithColumns's.
 ExportRunResult RunExportInParts(const AddressBook& book, const ColumnMap& columns,
                                  bool firstLineHoldsNames, ExportFilter filter,
                                  const std::vector<CheckRunHooks>& parts,
                                  const AddedColumns* added = nullptr);
-
-// Appends the end of a held row whose added fields are `fields`: the fields as
-// ExportTextWithColumns writes them, then CR LF.
-void AppendHeldRowEnd(std::string& text, const std::vector<std::string_view>& fields);
-
-// Puts into `run`'s pieces the ends of its held rows, ends[k] that of run.Held[k] (made by
-// AppendHeldRowEnd); the held rows are then gone. The pieces are rewritten on `threads` threads
-// (at least one).
-void CompleteHeldRows(ExportRunResult& run, const std::vector<std::string>& ends, int threads);
 
 // The percentage shown after line `index` of `count` lines: (index + 1) * 100 / count in exact
 // integer arithmetic, truncated. Requires count > 0.

@@ -19,6 +19,7 @@ const std::string& ExportFilterText(ExportFilter filter) {
       FromUtf8("５．「ＯＫ！」"),
       FromUtf8("６．上記 ２・３"),
       FromUtf8("７．上記 ２・３・４"),
+      FromUtf8("８．判定が「修正が必要」「要確認」"),
   };
   return texts[static_cast<std::size_t>(filter)];
 }
@@ -65,6 +66,7 @@ bool ExportKeeps(ExportFilter filter, std::string_view verdict) {
     case ExportFilter::NotSelected:
       return false;
     case ExportFilter::All:
+    case ExportFilter::NeedsUser:
       return true;
     case ExportFilter::ConversionError:
       return error;

@@ -24,10 +24,11 @@ enum class ExportFilter {
   Ok = 5,                // "５．「ＯＫ！」"
   ErrorOrUnmatched = 6,  // "６．上記 ２・３"
   NotOk = 7,             // "７．上記 ２・３・４": all but "ＯＫ！"
+  NeedsUser = 8,         // "８．判定が「修正が必要」「要確認」": decided by each row's judgement
 };
 
 // The number of export choices, NotSelected included: the length of the choice list.
-inline constexpr int ExportFilterCount = 8;
+inline constexpr int ExportFilterCount = 9;
 
 // The choice list's item text of `filter` (code page 932).
 const std::string& ExportFilterText(ExportFilter filter);
@@ -48,6 +49,8 @@ std::string_view ResultLineVerdict(std::string_view line, std::vector<std::strin
                                    std::string& scratch);
 
 // True when a row whose verdict is `verdict` is written under `filter` (exact comparison).
+// NeedsUser keeps every verdict: the judgement of each row decides, which only an explained
+// export knows.
 bool ExportKeeps(ExportFilter filter, std::string_view verdict);
 
 // Appends the export file's first line, the column headers joined by ",", and CR LF.

@@ -30,9 +30,13 @@ void AppendExportRowsWithColumns(std::string& text, const ResultList& results, E
   std::vector<std::string_view> addedItems;
   for (int r = from; r < to; ++r) {
     const std::string_view line = results.Line(r);
+    const std::size_t start = text.size();
     bool hasItems = false;
     if (!AppendKeptExportLine(text, line, filter, items, scratch, hasItems)) continue;
-    fields(r, line, added);
+    if (!fields(r, line, added)) {
+      text.resize(start);
+      continue;
+    }
     if (!added.empty()) {
       // The added fields join the line's items.
       if (hasItems) text.push_back(',');

@@ -16,13 +16,15 @@
 namespace sorano {
 
 // Puts the added fields of result line `row` (1-based, as in the result list), whose text is
-// `line`, into `fields` (as many as there are added headers; its old content is replaced).
+// `line`, into `fields` (as many as there are added headers; its old content is replaced), and
+// returns true; false leaves the row out of the export.
 using AddedFields =
-    std::function<void(int row, std::string_view line, std::vector<std::string>& fields)>;
+    std::function<bool(int row, std::string_view line, std::vector<std::string>& fields)>;
 
 // ExportText(results, filter) with `headers` added to the header line and, to every line
-// written, the fields `fields` gives for it (asked only for the rows the filter keeps). A field
-// holding a comma or a quote is quoted with its quotes doubled, as the nine are.
+// written, the fields `fields` gives for it (asked only for the rows the filter keeps, each of
+// which it may leave out). A field holding a comma or a quote is quoted with its quotes doubled,
+// as the nine are.
 std::string ExportTextWithColumns(const ResultList& results, ExportFilter filter,
                                   const std::vector<std::string>& headers,
                                   const AddedFields& fields);

@@ -290,7 +290,7 @@ TEST_F(SoranoCheckTest, ALargeBookCheckedInTwoPartsGivesTheLinesOfOneRun) {
   EXPECT_TRUE(shortParts.Out.empty());
 }
 
-TEST_F(SoranoCheckTest, ExplainAddsTheExplanationAndTheSuggestedCodesToEveryLine) {
+TEST_F(SoranoCheckTest, ExplainAddsTheExplanationTheSuggestedCodesAndTheJudgementToEveryLine) {
   WriteBytes(BookPath, Sj("氏名,郵便番号,住所,住所2\r\n"
                           "山田,600042,北海道札幌市中央区大通西1丁目,\r\n"
                           "総務,1008926,東京都千代田区霞が関2-1-2,\r\n"
@@ -299,16 +299,18 @@ TEST_F(SoranoCheckTest, ExplainAddsTheExplanationAndTheSuggestedCodesToEveryLine
   WriteBytes(Dir / "data/JIGYOSYO.CSV",
              Sj("13101,\"ｿｳﾑｼｮｳ\",\"総務省\",\"東京都\",\"千代田区\",\"霞が関\",\"２丁目１－２\","
                 "\"1008926\",\"100  \",\"銀座\",0,0,0\r\n"));
-  const std::string header = std::string(Header).insert(std::strlen(Header) - 2, ",説明,候補");
+  const std::string header =
+      std::string(Header).insert(std::strlen(Header) - 2, ",説明,候補,判定");
   const std::string lostZero =
       "山田,,600042,北海道札幌市中央区大通西1丁目,,,,？,住所変換エラー！,"
       "先頭の「0」が欠けています（表計算ソフトが数値として扱うと起きます）。"
-      "060-0042 なら住所と一致します。,060-0042\r\n";
+      "060-0042 なら住所と一致します。,060-0042,修正が必要\r\n";
   const std::string unmatched =
       "鈴木,,1600022,東京都新宿区歌舞伎町,,,,東京都新宿区新宿,住所アンマッチ！,"
-      "町域が違います（郵便番号は「東京都新宿区新宿」、住所は「東京都新宿区歌舞伎町」）。,\r\n";
+      "町域が違います（郵便番号は「東京都新宿区新宿」、住所は「東京都新宿区歌舞伎町」）。,,"
+      "要確認\r\n";
   const std::string ok =
-      "佐藤,,100-0001,東京都千代田区千代田1-1,,,,東京都千代田区千代田,ＯＫ！,,\r\n";
+      "佐藤,,100-0001,東京都千代田区千代田1-1,,,,東京都千代田区千代田,ＯＫ！,,,問題なし\r\n";
 
   const Outcome run = Launch(Dir, Args({"--quiet", "--explain", BookPath}));
   EXPECT_EQ(run.Exit, 0);
@@ -316,8 +318,18 @@ TEST_F(SoranoCheckTest, ExplainAddsTheExplanationAndTheSuggestedCodesToEveryLine
   EXPECT_EQ(Show(run.Out), header + lostZero +
                                "総務,,1008926,東京都千代田区霞が関2-1-2,,,,？,住所変換エラー！,"
                                "事業所の個別番号です（総務省：東京都千代田区霞が関２丁目１－２）。"
-                               "住所はこの事業所の所在地と一致します。,\r\n" +
+                               "住所はこの事業所の所在地と一致します。,,問題なし（事業所の番号）\r\n" +
                                unmatched + ok);
+
+  // The records that need the user, with and without the explanation.
+  const Outcome action = Launch(Dir, Args({"--quiet", "--explain", "--filter", "action", BookPath}));
+  EXPECT_EQ(action.Exit, 0);
+  EXPECT_EQ(Show(action.Out), header + lostZero + unmatched);
+  const Outcome actionPlain = Launch(Dir, Args({"--quiet", "--filter", "action", BookPath}));
+  EXPECT_EQ(actionPlain.Exit, 0);
+  EXPECT_EQ(Show(actionPlain.Out),
+            std::string(Header) + "山田,,600042,北海道札幌市中央区大通西1丁目,,,,？,住所変換エラー！\r\n" +
+                "鈴木,,1600022,東京都新宿区歌舞伎町,,,,東京都新宿区新宿,住所アンマッチ！\r\n");
 
   // Without the offices' file one line says so, and the check goes on.
   std::filesystem::remove(Dir / "data/JIGYOSYO.CSV");
@@ -325,7 +337,8 @@ TEST_F(SoranoCheckTest, ExplainAddsTheExplanationAndTheSuggestedCodesToEveryLine
   EXPECT_EQ(without.Exit, 0);
   EXPECT_EQ(without.Err, "sorano-check: 事業所の個別番号のファイル「" + Dir / "data/JIGYOSYO.CSV" +
                              "」がないため、事業所の個別番号は判別せずに照合を続けます。\n");
-  EXPECT_NE(Show(without.Out).find("郵便番号 100-8926 はありません。,\r\n"), std::string::npos);
+  EXPECT_NE(Show(without.Out).find("郵便番号 100-8926 はありません。,,要確認\r\n"),
+            std::string::npos);
 
   // Without --explain the lines are those of the export.
   const Outcome plain = Launch(Dir, Args({"--quiet", BookPath}));

@@ -29,6 +29,44 @@ std::vector<std::string> TownFormsKenAll() {
   };
 }
 
+std::vector<std::string> RealFormsKenAll() {
+  return {
+      KenAllLine("8100001", "福岡県", "福岡市中央区", "天神"),
+      KenAllLine("8120011", "福岡県", "福岡市博多区", "博多駅前"),
+      KenAllLine("8100000", "福岡県", "福岡市中央区", "以下に掲載がない場合"),
+      KenAllLine("4300946", "静岡県", "浜松市中央区", "元城町"),
+      KenAllLine("5340024", "大阪府", "大阪市都島区", "東野田町"),
+      KenAllLine("9100067", "福井県", "福井市", "新田塚"),
+      KenAllLine("9100064", "福井県", "福井市", "新田塚町"),
+      KenAllLine("0250099", "岩手県", "花巻市", "東"),
+      KenAllLine("0280113", "岩手県", "花巻市", "東和町東晴山"),
+      KenAllLine("9820032", "宮城県", "仙台市太白区", "富沢"),
+      KenAllLine("9820036", "宮城県", "仙台市太白区", "富沢南"),
+      KenAllLine("0710231", "北海道", "上川郡美瑛町", "明治"),
+      KenAllLine("0710232", "北海道", "上川郡美瑛町", "明治（沼崎）"),
+      KenAllLine("6020871", "京都府", "京都市上京区", "俵屋町"),
+      KenAllLine("6020803", "京都府", "京都市上京区", "中町"),
+      KenAllLine("7560094", "山口県", "山陽小野田市", "市立病院"),
+      KenAllLine("7560080", "山口県", "山陽小野田市", "東高泊"),
+      KenAllLine("1000013", "東京都", "千代田区", "霞が関"),
+      KenAllLine("1000005", "東京都", "千代田区", "丸の内（次のビルを除く）"),
+      KenAllLine("1006590", "東京都", "千代田区", "丸の内サンプルタワー（地階・階層不明）"),
+      KenAllLine("1006591", "東京都", "千代田区", "丸の内サンプルタワー（１階）"),
+      KenAllLine("3820000", "長野県", "須坂市", "以下に掲載がない場合"),
+      KenAllLine("3820911", "長野県", "須坂市", "須坂"),
+      KenAllLine("3820076", "長野県", "須坂市", "馬場町"),
+      KenAllLine("2360052", "神奈川県", "横浜市金沢区", "富岡西"),
+      KenAllLine("0482402", "北海道", "余市郡仁木町", "大江"),
+      KenAllLine("0600008", "北海道", "札幌市中央区", "北八条西"),
+      KenAllLine("0285102", "岩手県", "岩手郡葛巻町", "葛巻（第４０地割～第４５地割）"),
+      KenAllLine("0285101", "岩手県", "岩手郡葛巻町", "葛巻（その他）"),
+      KenAllLine("1000301", "東京都", "利島村", "利島村一円"),
+      KenAllLine("2820004", "千葉県", "成田市", "古込（成田国際空港内）"),
+      KenAllLine("2860104", "千葉県", "成田市", "古込（その他）"),
+      KenAllLine("1300001", "東京都", "墨田区", "吾妻橋"),
+  };
+}
+
 std::string OfficeLine(const std::string& code, const std::string& name,
                        const std::string& prefecture, const std::string& city,
                        const std::string& town, const std::string& street) {
@@ -46,7 +84,8 @@ CheckProgramOptions FixedAll() {
 
 }  // namespace
 
-ExplainFixture::ExplainFixture() : Postal_(TownFormsKenAll(), FixedAll()) {
+ExplainFixture::ExplainFixture(const std::vector<std::string>& kenAll)
+    : Postal_(kenAll, FixedAll()) {
   WriteBytes(
       Postal_.AppDir() + "/data/JIGYOSYO.CSV",
       OfficeLine("1008926", "総務省", "東京都", "千代田区", "霞が関", "２丁目１－２") + "\r\n");
@@ -64,6 +103,18 @@ std::pair<std::string, std::string> ExplainFixture::Explain(const std::string& c
   const Explanation e =
       Explainer_->Explain(input, std::string_view(diagnosis).substr(diagnosis.rfind(',') + 1));
   return {Show(e.Text), Show(JoinCodes(e.Codes))};
+}
+
+}  // namespace sorano::test
+
+namespace sorano::test {
+
+Explanation ExplainFixture::Judge(const std::string& code, const std::string& address,
+                                  const std::string& name) {
+  const DiagnosisInput input = {Sj(code), Sj(address), "", "", ""};
+  const std::string diagnosis = Engine().DiagnoseAddress(input, nullptr);
+  return Explainer_->Explain(input, std::string_view(diagnosis).substr(diagnosis.rfind(',') + 1),
+                             MatchMode::MatchAll, Sj(name));
 }
 
 }  // namespace sorano::test

@@ -30,7 +30,7 @@ ResultList SomeResults() {
   return results;
 }
 
-TEST(ExportColumnsTest, TheNineColumnsAreThoseOfTheExportAndTwoAreAdded) {
+TEST(ExportColumnsTest, TheNineColumnsAreThoseOfTheExportAndThreeAreAdded) {
   test::ExplainFixture fixture;
   const ResultList results = SomeResults();
   const auto& headers = ExplanationHeaders();
@@ -39,12 +39,13 @@ TEST(ExportColumnsTest, TheNineColumnsAreThoseOfTheExportAndTwoAreAdded) {
     std::vector<std::string> plain, added;
     const std::string base = ExportText(results, filter);
     const std::string text =
-        ExportTextWithColumns(results, filter, {headers[0], headers[1]},
+        ExportTextWithColumns(results, filter, {headers[0], headers[1], headers[2]},
                               [&](int, std::string_view line, std::vector<std::string>& fields) {
                                 const auto explained = ExplainResultLine(fixture.Explainer(), line);
                                 fields.assign(explained.begin(), explained.end());
+                                return true;
                               });
-    // Line by line: the export's line, then the two fields.
+    // Line by line: the export's line, then the three fields.
     std::size_t at = 0, baseAt = 0;
     while (baseAt < base.size()) {
       const std::size_t baseEnd = base.find("\r\n", baseAt);
@@ -58,18 +59,19 @@ TEST(ExportColumnsTest, TheNineColumnsAreThoseOfTheExportAndTwoAreAdded) {
     EXPECT_EQ(at, text.size());
   }
   const std::string all =
-      Show(ExportTextWithColumns(results, ExportFilter::All, {headers[0], headers[1]},
+      Show(ExportTextWithColumns(results, ExportFilter::All, {headers[0], headers[1], headers[2]},
                                  [&](int, std::string_view line, std::vector<std::string>& fields) {
                                    const auto explained =
                                        ExplainResultLine(fixture.Explainer(), line);
                                    fields.assign(explained.begin(), explained.end());
+                                   return true;
                                  }));
   EXPECT_TRUE(
       all.starts_with("氏名,氏名（２）,郵便番号,住所,住所（２),住所（３）,住所（４）,"
-                      "変換後住所,診断結果,説明,候補\r\n"));
-  EXPECT_NE(all.find(",ＯＫ！,,\r\n"), std::string::npos);
+                      "変換後住所,診断結果,説明,候補,判定\r\n"));
+  EXPECT_NE(all.find(",ＯＫ！,,,問題なし\r\n"), std::string::npos);
   EXPECT_NE(all.find("\"a,b\",,0600000,"), std::string::npos);
-  EXPECT_NE(all.find(",064-0951\r\n"), std::string::npos);
+  EXPECT_NE(all.find(",064-0951,修正が必要\r\n"), std::string::npos);
 }
 
 // A diagnosis chosen by the record's postal code and address, in the forms a result line must
@@ -121,29 +123,37 @@ TEST(ExportColumnsTest, AnExplainedExportRunWritesWhatTheExplainedExportTextWrit
     ASSERT_EQ(whole.Outcome, RunOutcome::Completed);
     for (const ExportFilter filter :
          {ExportFilter::All, ExportFilter::NotOk, ExportFilter::ErrorOrUnmatched,
-          ExportFilter::PartlyOk, ExportFilter::Ok, ExportFilter::NotSelected}) {
-      const std::string expect =
-          ExplainedExportText(fixture.Explainer(), whole.Results, filter, MatchMode::MatchAll, 1);
-      for (const int threads : {1, 2}) {
-        SCOPED_TRACE("header " + std::to_string(header) + ", filter " +
-                     std::to_string(static_cast<int>(filter)) + ", threads " +
-                     std::to_string(threads));
-        const AddedColumns added = ExplanationColumns(filter);
-        ExportRunResult run = RunExportInParts(
-            book, columns, header, filter,
-            std::vector<CheckRunHooks>(static_cast<std::size_t>(threads), hooks), &added);
-        ASSERT_EQ(run.Outcome, RunOutcome::Completed);
-        if (filter == ExportFilter::All && threads == 2) {
-          ASSERT_FALSE(run.Held.empty());
-          EXPECT_NE(run.Held.front().Piece, run.Held.back().Piece);
+          ExportFilter::PartlyOk, ExportFilter::Ok, ExportFilter::NotSelected,
+          ExportFilter::NeedsUser}) {
+      for (const bool withColumns : {true, false}) {
+        const std::string expect = ExplainedExportText(fixture.Explainer(), whole.Results, filter,
+                                                       MatchMode::MatchAll, 1, withColumns);
+        for (const int threads : {1, 2}) {
+          SCOPED_TRACE("header " + std::to_string(header) + ", filter " +
+                       std::to_string(static_cast<int>(filter)) + ", columns " +
+                       std::to_string(withColumns) + ", threads " + std::to_string(threads));
+          const AddedColumns added =
+              ExplanationColumns(fixture.Explainer(), filter, MatchMode::MatchAll, withColumns);
+          ExportRunResult run = RunExportInParts(
+              book, columns, header, filter,
+              std::vector<CheckRunHooks>(static_cast<std::size_t>(threads), hooks), &added);
+          ASSERT_EQ(run.Outcome, RunOutcome::Completed);
+          std::string joined;
+          for (const std::string& piece : run.Pieces) joined += piece;
+          EXPECT_EQ(Show(joined), Show(expect));
         }
-        ExplainHeldRows(fixture.Explainer(), run, MatchMode::MatchAll, threads);
-        EXPECT_TRUE(run.Held.empty());
-        std::string joined;
-        for (const std::string& piece : run.Pieces) joined += piece;
-        EXPECT_EQ(Show(joined), Show(expect));
+        // Without the columns, every filter but the judgement's writes the plain export.
+        if (!withColumns && filter != ExportFilter::NeedsUser) {
+          EXPECT_EQ(Show(expect), Show(ExportText(whole.Results, filter)));
+        }
       }
     }
+    // The judgement's choice keeps exactly the rows judged 修正が必要 or 要確認.
+    const std::string needing = Show(ExplainedExportText(fixture.Explainer(), whole.Results,
+                                                         ExportFilter::NeedsUser,
+                                                         MatchMode::MatchAll, 2));
+    EXPECT_EQ(needing.find("問題なし"), std::string::npos);
+    EXPECT_NE(needing.find("修正が必要"), std::string::npos);
   }
 }
 

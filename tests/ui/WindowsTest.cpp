@@ -57,9 +57,10 @@ class WindowsTest : public QObject {
     const int widths[9] = {88, 88, 80, 120, 120, 120, 120, 120, 120};
     for (int c = 0; c < 9; ++c) QCOMPARE(result.StringGrid1->columnWidth(c), widths[c]);
     QCOMPARE(result.GroupBox1->title(), QStringLiteral("「結果表示」の内容をエクスポート"));
-    QCOMPARE(result.ComboBox1->count(), 8);
+    QCOMPARE(result.ComboBox1->count(), 9);
     QCOMPARE(result.ComboBox1->currentText(), QStringLiteral("［未選択］"));
     QCOMPARE(result.ComboBox1->itemText(7), QStringLiteral("７．上記 ２・３・４"));
+    QCOMPARE(result.ComboBox1->itemText(8), QStringLiteral("８．判定が「修正が必要」「要確認」"));
     QVERIFY(!result.Button1->isEnabled());
     QCOMPARE(result.Button2->text(), QStringLiteral("閉じる"));
     QCOMPARE(result.Label4->toolTip(), QStringLiteral("クリックしてください！"));

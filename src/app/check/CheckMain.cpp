@@ -257,7 +257,10 @@ int Check(int argc, char** argv, Stage& stage) {
   // be readable, whose failure is told first.
   std::unique_ptr<CheckProgram> engine;
   // With --explain, the business codes are read and the address index built meanwhile.
-  ExplainSetup explain(options.Explain,
+  // The judgement of every row is wanted for the explanations and for the choice of the rows
+  // that need the user.
+  const bool judging = options.Explain || options.Filter == ExportFilter::NeedsUser;
+  ExplainSetup explain(judging,
                        options.DataDir.empty() ? ExecutableDir() + "/data" : options.DataDir);
   std::exception_ptr buildError, bookError;
   BookLoad load;
@@ -346,30 +349,31 @@ int Check(int argc, char** argv, Stage& stage) {
       };
     }
   }
-  std::string officesMessage;
   std::vector<std::string> output;
+  // The parts write the export lines themselves: no result list is kept. Judged, each row is
+  // explained as it is written, by the explainer made while the book was read.
+  std::unique_ptr<RecordExplainer> explainer;
+  std::optional<AddedColumns> added;
+  if (judging && explain.IndexStarted()) {
+    std::string officesMessage;
+    explainer = explain.Finish(officesMessage);
+    if (!officesMessage.empty()) PrintError(officesMessage);
+    added = ExplanationColumns(*explainer, options.Filter,
+                               ExplainedMatchMode(options.Match, ExecutableDir()), options.Explain);
+  }
   // A report during the run waits for the progress line to be gone.
   messages.Hold();
-  // The parts write the export lines themselves: no result list is kept. With explanations the
-  // rows to explain are kept aside and explained once the run is done and the index ready.
-  const bool explaining = options.Explain && explain.IndexStarted();
-  std::optional<AddedColumns> added;
-  if (explaining) added = ExplanationColumns(options.Filter);
   ExportRunResult run = RunExportInParts(load.Book, options.Columns, options.FirstLineHoldsNames,
                                          options.Filter, parts, added ? &*added : nullptr);
   bar.Clear();
   messages.Release();
   if (run.Outcome != RunOutcome::Completed) return RunFailure(options, load.Book, run);
   load.Book = AddressBook();
-  if (explaining) {
-    std::unique_ptr<RecordExplainer> explainer = explain.Finish(officesMessage);
-    if (!officesMessage.empty()) PrintError(officesMessage);
-    ExplainHeldRows(*explainer, run, ExplainedMatchMode(options.Match, ExecutableDir()),
-                    std::thread::hardware_concurrency() >= 2 ? 2 : 1);
+  if (explainer) {
     try {
       freeing = std::jthread([discard = std::move(explainer)]() mutable { discard.reset(); });
     } catch (const std::system_error&) {
-      // No thread could start: the explainer has been freed here with the work it was given.
+      // No thread could start: the explainer is freed here.
     }
   }
   output = std::move(run.Pieces);

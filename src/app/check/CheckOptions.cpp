@@ -19,7 +19,8 @@ constexpr ColumnOption ColumnOptions[] = {
 };
 
 constexpr std::string_view FilterNames[] = {
-    "all", "error", "unmatch", "partial", "ok", "error+unmatch", "error+unmatch+partial"};
+    "all",           "error",  "unmatch", "partial", "ok", "error+unmatch", "error+unmatch+partial",
+    "action"};
 
 std::optional<int> ParseColumn(std::string_view text) {
   int value = 0;
@@ -157,15 +158,17 @@ std::string CheckUsage() {
   --header              先頭行は列名で、診断しない
   --match all|skip-prefecture|none
                         この実行だけの照合方法（省略時は data/setup.dat の設定）
-  --filter all|error|unmatch|partial|ok|error+unmatch|error+unmatch+partial
-                        書き出す行（省略時は all）
+  --filter all|error|unmatch|partial|ok|error+unmatch|error+unmatch+partial|action
+                        書き出す行（省略時は all）。action は判定が「修正が必要」か「要確認」の行
   --data DIR            KEN_ALL.CSV のあるフォルダー（省略時はインストール先の data/）
   -o, --output FILE     結果の書き出し先。既存のファイルは上書きしない（省略時は標準出力）
   --encoding cp932|utf-8
                         結果の文字コード（省略時は cp932。utf-8 は BOM 付き）
-  --explain             各行の末尾に「説明」（診断結果の理由）と「候補」（住所から引いた郵便番号
-                        NNN-NNNN、よい順に最大 5 件、「／」区切り）を加える。見出し行も
-                        ",説明,候補" で終わる。data/ に JIGYOSYO.CSV があれば事業所の個別番号も判別する
+  --explain             各行の末尾に「説明」（診断結果の理由）、「候補」（住所から引いた郵便番号
+                        NNN-NNNN、よい順に最大 5 件、「／」区切り）と「判定」（修正が必要、要確認、
+                        問題なし（表記の違い）、問題なし（事業所の番号）、問題なし）を加える。
+                        見出し行も ",説明,候補,判定" で終わる。data/ に JIGYOSYO.CSV があれば
+                        事業所の個別番号も判別する
   --quiet               進捗表示と集計を出さない
   --help, --version
 
