@@ -141,6 +141,20 @@ LeadingNumber SecondNumber(std::string_view rest, const LeadingNumber& first) {
   return ReadLeadingNumber(after);
 }
 
+// FindFloor of `text`, kept for the text last asked: a building's floors all ask about the text
+// after its name.
+FloorMention FloorIn(std::string_view text) {
+  thread_local const char* data = nullptr;
+  thread_local std::size_t size = 0;
+  thread_local FloorMention floor;
+  if (text.data() != data || text.size() != size) {
+    data = text.data();
+    size = text.size();
+    floor = FindFloor(text);
+  }
+  return floor;
+}
+
 // A designated city's name split into the city and its ward: 札幌市中央区 -> 札幌市, 中央区;
 // both empty for any other city.
 std::pair<std::string_view, std::string_view> SplitWard(std::string_view city) {
@@ -177,8 +191,12 @@ std::size_t AfterStreetDirection(std::string_view folded) {
     }
     return d;
   }();
+  // Every direction begins with 上, 下, 東 or 西: only there is it looked for.
   std::size_t after = std::string_view::npos;
-  for (std::size_t i = 0; i < folded.size(); i += CharLength(folded, i)) {
+  for (std::size_t i = 0; i + 4 <= folded.size(); i += CharLength(folded, i)) {
+    const std::uint16_t c = static_cast<std::uint16_t>(
+        (static_cast<unsigned char>(folded[i]) << 8) | static_cast<unsigned char>(folded[i + 1]));
+    if (c != 0x8FE3 && c != 0x89BA && c != 0x938C && c != 0x90BC) continue;
     for (const std::string& d : directions) {
       if (folded.substr(i, d.size()) == d) {
         after = i + d.size();
@@ -316,6 +334,8 @@ void AddressIndex::Build() {
   std::string joined;
   std::vector<TownArea> towns;
   std::unordered_map<std::string, std::uint32_t> cityKeyIds;
+  // Kyoto's addresses name a street and its direction before the town.
+  static const std::string kyoto = FromUtf8("京都府");
   std::uint32_t cityId = NoArea;
   for (std::size_t k = 0; k < order.size(); ++k) {
     const PrefectureRecords::Record& r = records.At(order[k]);
@@ -345,6 +365,7 @@ void AddressIndex::Build() {
         Cities_.emplace_back();
         Cities_.back().Prefecture = r.Group;
         Cities_.back().Name = city;
+        Cities_.back().StreetDirections = Prefectures_[r.Group] == kyoto;
         AddCityKey(city, cityId, CityNaming::Full, cityKeyIds);
         AddCityKey(CityWithoutCounty(city), cityId, CityNaming::CountyLeftOut, cityKeyIds);
         const auto [designated, ward] = SplitWard(city);
@@ -371,6 +392,8 @@ void AddressIndex::Build() {
       area.City = cityId;
       area.Kind = town.Kind;
       area.Floor = town.Floor;
+      area.Town = r.Town;
+      area.TownLength = r.TownLength;
       area.Key = static_cast<std::uint32_t>(Keys_.size());
       area.KeyLength = static_cast<std::uint32_t>(town.Key.size());
       Keys_ += town.Key;
@@ -386,7 +409,6 @@ void AddressIndex::Build() {
       }
     }
   }
-  AddSuffixKeys();
   CitySlots_.assign(TableSize(CityKeys_.size()), Slot{});
   CityKeyLengths_.assign(LongestCityKey_ + 1, false);
   for (std::uint32_t e = 0; e < CityKeys_.size(); ++e) {
@@ -397,8 +419,9 @@ void AddressIndex::Build() {
     CitySlots_[s] = {e, CheckOf(hash)};
     CityKeyLengths_[CityKeys_[e].Key.size()] = true;
   }
-  MakeTownTable();
+  const std::vector<char> first = MakeTownTable();
   AddBuildings();
+  MarkPlainCodes(first);
 }
 
 void AddressIndex::AddCityKey(std::string_view name, std::uint32_t city, CityNaming naming,
@@ -411,51 +434,57 @@ void AddressIndex::AddCityKey(std::string_view name, std::uint32_t city, CityNam
   CityKeys_[at->second].Cities.push_back({city, naming});
 }
 
-void AddressIndex::AddSuffixKeys() {
-  // Addresses often leave out a town's last 町 (東野田5-5 for 東野田町): each such town gets the
-  // shorter name as a second key, unless the city has a town of that name.
+namespace {
+
+// The length of `key` without a last 町 that a name leaves out (東野田 of 東野田町): 0 when the key
+// does not end in such a 町, after a name of at least two bytes that is no number.
+std::size_t ShorterByCho(std::string_view key) {
   static const std::string cho = FromUtf8("町");
-  std::unordered_map<std::string_view, std::vector<std::uint32_t>> names;
-  for (const Area& area : Areas_) {
-    if (area.KeyLength != 0) names[KeyOf(area)].push_back(area.City);
-  }
-  auto named = [&](std::string_view key, std::uint32_t city) {
-    const auto found = names.find(key);
-    return found != names.end() &&
-           std::find(found->second.begin(), found->second.end(), city) != found->second.end();
-  };
-  // Keys_ grows only once every shorter name is known: the names above point into it.
-  std::vector<std::pair<std::uint32_t, std::string>> aliases;
-  for (std::uint32_t k = 0; k < Areas_.size(); ++k) {
-    const std::string_view key = KeyOf(Areas_[k]);
-    if (key.size() < 4 + cho.size() || !key.ends_with(cho)) continue;
-    // The 町 must be a character of its own, after a name of at least two bytes that is no
-    // number.
-    const std::size_t end = key.size() - cho.size();
-    std::size_t last = 0;
-    for (std::size_t i = 0; i < end; i += CharLength(key, i)) last = i;
-    if (last + CharLength(key, last) != end || IsDigit(key[end - 1])) continue;
-    if (named(key.substr(0, end), Areas_[k].City)) continue;
-    aliases.emplace_back(k, std::string(key.substr(0, end)));
-  }
-  names.clear();
-  for (const auto& [k, shorter] : aliases) {
-    Area alias = Areas_[k];
-    alias.SuffixLeftOut = true;
-    alias.Next = NoArea;
-    alias.Key = static_cast<std::uint32_t>(Keys_.size());
-    alias.KeyLength = static_cast<std::uint32_t>(shorter.size());
-    Keys_ += shorter;
-    Cities_[alias.City].KeyLengths |= LengthBit(shorter.size());
-    Areas_.push_back(alias);
+  if (key.size() < 4 + cho.size() || !key.ends_with(cho)) return 0;
+  const std::size_t end = key.size() - cho.size();
+  std::size_t last = 0;
+  for (std::size_t i = 0; i < end; i += CharLength(key, i)) last = i;
+  if (last + CharLength(key, last) != end || IsDigit(key[end - 1])) return 0;
+  return end;
+}
+
+}  // namespace
+
+void AddressIndex::InsertTown(std::uint32_t a, std::vector<char>& first) {
+  Area& area = Areas_[a];
+  const std::string_view key = KeyOf(area);
+  const std::uint64_t hash = KeyHash(area.City, key);
+  const std::uint32_t check = CheckOf(hash);
+  AddToFilter(Cities_[area.City].KeyFilter, hash);
+  Slot* const table = &TownSlots_[Cities_[area.City].FirstSlot];
+  const std::size_t mask = Cities_[area.City].SlotMask;
+  for (std::size_t s = hash & mask;; s = (s + 1) & mask) {
+    Slot& slot = table[s];
+    if (slot.Check == 0) {
+      slot = {a, check};
+      first[a] = 1;
+      return;
+    }
+    if (slot.Check == check && Areas_[slot.Item].City == area.City &&
+        KeyOf(Areas_[slot.Item]) == key) {
+      area.Next = slot.Item;
+      first[slot.Item] = 0;
+      slot.Item = a;
+      first[a] = 1;
+      return;
+    }
   }
 }
 
-void AddressIndex::MakeTownTable() {
+std::vector<char> AddressIndex::MakeTownTable() {
+  // Each city's table holds its keys and the shorter names of those ending in 町, at most half
+  // full.
   std::vector<std::uint32_t> keyed(Cities_.size(), 0);
   std::uint32_t slots = 0;
   for (const Area& area : Areas_) {
-    if (area.KeyLength != 0) ++keyed[area.City];
+    if (area.KeyLength == 0) continue;
+    ++keyed[area.City];
+    if (ShorterByCho(KeyOf(area)) != 0) ++keyed[area.City];
   }
   for (std::size_t c = 0; c < Cities_.size(); ++c) {
     std::uint32_t size = 2;
@@ -475,42 +504,94 @@ void AddressIndex::MakeTownTable() {
     TownSlots_.resize(TownSlots_.size() + Cities_[c].SlotMask + 1);
   };
   // The first area of each key ends up in the table.
-  std::vector<char> first(Areas_.size(), 0);
+  const std::size_t real = Areas_.size();
+  std::vector<char> first(real, 0);
   // Areas go in from the last, each before the ones of its key already in: their order is kept.
-  for (std::size_t k = Areas_.size(); k > 0; --k) {
+  for (std::size_t k = real; k > 0; --k) {
     const auto a = static_cast<std::uint32_t>(k - 1);
-    Area& area = Areas_[a];
-    if (area.KeyLength == 0) continue;
-    place(area.City);
-    const std::string_view key = KeyOf(area);
-    const std::uint64_t hash = KeyHash(area.City, key);
-    const std::uint32_t check = CheckOf(hash);
-    AddToFilter(Cities_[area.City].KeyFilter, hash);
-    Slot* const table = &TownSlots_[Cities_[area.City].FirstSlot];
-    const std::size_t mask = Cities_[area.City].SlotMask;
-    for (std::size_t s = hash & mask;; s = (s + 1) & mask) {
-      Slot& slot = table[s];
-      if (slot.Check == 0) {
-        slot = {a, check};
-        first[a] = 1;
-        break;
-      }
-      if (slot.Check == check && Areas_[slot.Item].City == area.City &&
-          KeyOf(Areas_[slot.Item]) == key) {
-        area.Next = slot.Item;
-        first[slot.Item] = 0;
-        slot.Item = a;
-        first[a] = 1;
-        break;
-      }
-    }
+    if (Areas_[a].KeyLength == 0) continue;
+    place(Areas_[a].City);
+    InsertTown(a, first);
+  }
+  // Addresses often leave out a town's last 町 (東野田5-5 for 東野田町): each such town gets the
+  // shorter name as a second key, unless the city has a town of that name.
+  for (std::size_t k = real; k > 0; --k) {
+    const auto a = static_cast<std::uint32_t>(k - 1);
+    const std::size_t shorter = ShorterByCho(KeyOf(Areas_[a]));
+    if (shorter == 0) continue;
+    const std::string_view name = KeyOf(Areas_[a]).substr(0, shorter);
+    const std::uint32_t found = FindTown(Areas_[a].City, name);
+    if (found != NoArea && !Areas_[found].SuffixLeftOut) continue;
+    Area alias = Areas_[a];
+    alias.SuffixLeftOut = true;
+    alias.Next = NoArea;
+    // The name is that of the town's own key, which stays where it is in Keys_.
+    alias.KeyLength = static_cast<std::uint32_t>(shorter);
+    Cities_[alias.City].KeyLengths |= LengthBit(shorter);
+    Areas_.push_back(alias);
+    first.push_back(0);
+    InsertTown(static_cast<std::uint32_t>(Areas_.size() - 1), first);
   }
   for (std::uint32_t c = 0; c < Cities_.size(); ++c) place(c);
   // Each city's keys, for the towns an address names only by their beginning.
-  // No city has more keys than keyed areas: its list is made once.
-  for (std::size_t c = 0; c < Cities_.size(); ++c) Cities_[c].ByKey.reserve(keyed[c]);
-  for (std::uint32_t a = 0; a < Areas_.size(); ++a) {
-    if (first[a] != 0 && !Areas_[a].SuffixLeftOut) Cities_[Areas_[a].City].ByKey.push_back(a);
+  for (std::uint32_t a = 0; a < real; ++a) {
+    if (first[a] != 0) Cities_[Areas_[a].City].ByKey.push_back(a);
+  }
+  return first;
+}
+
+void AddressIndex::MarkPlainCodes(const std::vector<char>& first) {
+  // Each city's keys in key order, for the towns an address names by their beginning; a key
+  // that begins a longer key of its city (富沢 of 富沢南) is read as the longer one, and in key
+  // order the next key of the city begins with it.
+  std::vector<char> longer(Areas_.size(), 0);
+  // By the keys' first eight bytes (PrefectureRecords::KeyOf, which orders as the bytes do)
+  // first: most comparisons end there.
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> heads;
+  for (City& city : Cities_) {
+    heads.clear();
+    for (const std::uint32_t a : city.ByKey) {
+      heads.emplace_back(PrefectureRecords::KeyOf(KeyOf(Areas_[a])), a);
+    }
+    std::sort(heads.begin(), heads.end(), [this](const auto& a, const auto& b) {
+      if (a.first != b.first) return a.first < b.first;
+      return KeyOf(Areas_[a.second]) < KeyOf(Areas_[b.second]);
+    });
+    for (std::size_t k = 0; k < heads.size(); ++k) city.ByKey[k] = heads[k].second;
+    for (std::size_t k = 0; k + 1 < city.ByKey.size(); ++k) {
+      if (KeyOf(Areas_[city.ByKey[k + 1]]).starts_with(KeyOf(Areas_[city.ByKey[k]]))) {
+        longer[city.ByKey[k]] = 1;
+      }
+    }
+  }
+  // The one area of a whole town that begins no longer town: an address that names that town
+  // where the town stands has that area's code and no other. Codes are below ten million: a bit
+  // each tells the codes that have such an area.
+  constexpr std::uint32_t Codes = 10000000;
+  PlainCodes_.assign(Codes / 64 + 1, 0);
+  for (std::uint32_t a = 0; a < first.size(); ++a) {
+    const Area& area = Areas_[a];
+    if (area.SuffixLeftOut || area.Code >= Codes || first[a] == 0 || area.Next != NoArea ||
+        area.Kind != TownKind::Plain || area.KeyLength == 0 ||
+        Buildings_.find(a) != Buildings_.end()) {
+      continue;
+    }
+    Areas_[a].BeginsLonger = longer[a] != 0;
+    // Its text is read from then on only as the town's name.
+    const auto [stemAt, stemLength] = TownStemRange(Records_->Text(area.Town, area.TownLength));
+    Areas_[a].Town = area.Town + static_cast<std::uint32_t>(stemAt);
+    Areas_[a].TownLength = static_cast<std::uint32_t>(stemLength);
+    PlainAreas_.push_back(a);
+    PlainCodes_[area.Code >> 6] |= std::uint64_t{1} << (area.Code & 63);
+  }
+  // In order of code, and of area within a code.
+  std::vector<std::uint64_t> byCode(PlainAreas_.size());
+  for (std::size_t k = 0; k < PlainAreas_.size(); ++k) {
+    byCode[k] = (std::uint64_t{Areas_[PlainAreas_[k]].Code} << 32) | PlainAreas_[k];
+  }
+  std::sort(byCode.begin(), byCode.end());
+  for (std::size_t k = 0; k < byCode.size(); ++k) {
+    PlainAreas_[k] = static_cast<std::uint32_t>(byCode[k]);
   }
 }
 
@@ -616,13 +697,13 @@ AddressIndex::Fit AddressIndex::Score(const Area& area, std::string_view rest) c
     case TownKind::Floor: {
       // An address without a floor says nothing against any floor of the building, though
       // the code of its unknown floors fits it best.
-      const FloorMention floor = FindFloor(rest);
+      const FloorMention floor = FloorIn(rest);
       if (!floor.Found) return {ScoreUnknownFloor - 5, Evidence::Neutral};
       return floor.Value == area.Floor ? Fit{ScoreFloorMatched, Evidence::For}
                                        : Fit{ScoreFloorOther, Evidence::Against};
     }
     case TownKind::FloorUnknown: {
-      const FloorMention floor = FindFloor(rest);
+      const FloorMention floor = FloorIn(rest);
       return floor.Found && floor.Value == 0 ? Fit{ScoreFloorMatched, Evidence::For}
                                              : Fit{ScoreUnknownFloor, Evidence::Neutral};
     }
@@ -675,7 +756,7 @@ bool AddressIndex::ScoreTownAt(std::uint32_t cityId, std::string_view text, Town
         const std::string_view there = after.substr(at);
         const Fit fit = Score(Areas_[building.Area], there);
         const Evidence said = fit.Said == Evidence::Against ? Evidence::Against
-                              : fit.Said == Evidence::For || !FindFloor(there).Found
+                              : fit.Said == Evidence::For || !FloorIn(there).Found
                                   ? Evidence::For
                                   : Evidence::Neutral;
         scored.push_back({building.Area, BuildingBonus + fit.Score - penalty, said, read, naming,
@@ -743,20 +824,25 @@ bool AddressIndex::ScorePartialTown(std::uint32_t cityId, std::string_view text,
   // The name ends before a number: the last number first (九条東 for 北3条1丁目 is read from
   // 北3条), each of at least two characters; a character's second byte may look like a digit,
   // so the text is read a character at a time.
-  std::vector<std::size_t> ends;
+  thread_local std::vector<std::size_t> ends;
+  ends.clear();
   std::size_t characters = 0;
   for (std::size_t i = 0; i < text.size(); i += CharLength(text, i)) {
     if (IsDigit(text[i]) && characters >= 2 && !IsDigit(text[i - 1])) ends.push_back(i);
     ++characters;
   }
+  // The longest begin that some longer key of the city extends: in key order, those keys follow
+  // the begin itself.
+  const std::vector<std::uint32_t>& keys = Cities_[cityId].ByKey;
   const int penalty = ReadingPenalty(TownReading::Partial);
   for (auto end = ends.rbegin(); end != ends.rend(); ++end) {
     const std::string_view begin = text.substr(0, *end);
+    auto at = std::lower_bound(keys.begin(), keys.end(), begin,
+                               [this](std::uint32_t a, std::string_view b) { return KeyOf(Areas_[a]) < b; });
     bool found = false;
-    for (const std::uint32_t first : Cities_[cityId].ByKey) {
-      const std::string_view key = KeyOf(Areas_[first]);
-      if (key.size() <= begin.size() || !key.starts_with(begin)) continue;
-      for (std::uint32_t a = first; a != NoArea; a = Areas_[a].Next) {
+    for (; at != keys.end() && KeyOf(Areas_[*at]).starts_with(begin); ++at) {
+      if (KeyOf(Areas_[*at]).size() == begin.size()) continue;
+      for (std::uint32_t a = *at; a != NoArea; a = Areas_[a].Next) {
         const Fit fit = Score(Areas_[a], text.substr(*end));
         scored.push_back({a, fit.Score - penalty, fit.Said, TownReading::Partial, naming, group});
         found = true;
@@ -768,16 +854,20 @@ bool AddressIndex::ScorePartialTown(std::uint32_t cityId, std::string_view text,
 }
 
 bool AddressIndex::ScoreTown(std::uint32_t cityId, std::string_view rest, CityNaming naming,
-                             std::vector<Scored>& scored, std::uint32_t& groups) const {
+                             bool named, std::vector<Scored>& scored,
+                             std::uint32_t& groups) const {
   const City& city = Cities_[cityId];
   const std::uint32_t group = groups++;
-  // A Kyoto address names its street first and the town after the street's direction.
-  if (const std::size_t after = AfterStreetDirection(rest);
-      after != std::string_view::npos &&
-      ScoreTownAt(cityId, rest.substr(after), TownReading::AfterStreet, naming, scored, group)) {
-    return true;
+  if (named) {
+    // A Kyoto address names its street first and the town after the street's direction.
+    if (const std::size_t after = city.StreetDirections ? AfterStreetDirection(rest)
+                                                        : std::string_view::npos;
+        after != std::string_view::npos &&
+        ScoreTownAt(cityId, rest.substr(after), TownReading::AfterStreet, naming, scored, group)) {
+      return true;
+    }
+    return ScoreTownAt(cityId, rest, TownReading::AtTown, naming, scored, group);
   }
-  if (ScoreTownAt(cityId, rest, TownReading::AtTown, naming, scored, group)) return true;
   if (ScorePartialTown(cityId, rest, naming, scored, group)) return true;
   // No town: the city's own codes, where the address names no town Japan Post lists.
   const bool number = !rest.empty() && IsDigit(rest[0]);
@@ -830,31 +920,37 @@ AddressIndex::Resolution AddressIndex::Resolve(std::string_view address) const {
     };
     // A city written twice (吉川市吉川市美南) is read once, where the town after it is found;
     // a town named as its city (蘭越町蘭越町) is read as it stands otherwise.
-    bool doubled = false;
-    if (after.starts_with(rest.substr(0, end))) {
-      for (const CityRef& ref : *found) {
-        if (inPrefecture(ref)) ScoreTown(ref.City, after.substr(end), ref.Naming, scored, groups);
-      }
-      doubled = std::any_of(scored.begin(), scored.end(), [](const Scored& s) {
-        return s.Reading != TownReading::None;
-      });
-      if (!doubled) scored.clear();
-    }
     for (const CityRef& ref : *found) {
-      if (!inPrefecture(ref)) continue;
-      if (resolution.City.empty()) {
+      if (inPrefecture(ref) && resolution.City.empty()) {
         resolution.City = Cities_[ref.City].Name;
         resolution.Prefecture = Prefectures_[Cities_[ref.City].Prefecture];
         resolution.CityListsTowns = Cities_[ref.City].HasTowns;
       }
-      if (!doubled) ScoreTown(ref.City, after, ref.Naming, scored, groups);
     }
-    // A designated city named with a ward it no longer has: its towns are in its new wards.
-    if (const std::size_t ward = WardAtStart(after); scored.empty() && ward != 0) {
-      for (const CityRef& ref : *found) {
-        if (ref.Naming != CityNaming::WardLeftOut || !inPrefecture(ref)) continue;
-        ScoreTown(ref.City, after.substr(ward), CityNaming::OtherWard, scored, groups);
+    // A town named in full by any city of that name first; only then a town's beginning, or the
+    // city's own codes.
+    for (const bool named : {true, false}) {
+      // A city written twice (吉川市吉川市美南) is read once where a town follows it; a town
+      // named as its city (蘭越町蘭越町) is read as it stands.
+      if (named && after.starts_with(rest.substr(0, end))) {
+        for (const CityRef& ref : *found) {
+          if (inPrefecture(ref)) {
+            ScoreTown(ref.City, after.substr(end), ref.Naming, true, scored, groups);
+          }
+        }
+        if (!scored.empty()) break;
       }
+      for (const CityRef& ref : *found) {
+        if (inPrefecture(ref)) ScoreTown(ref.City, after, ref.Naming, named, scored, groups);
+      }
+      // A designated city named with a ward it no longer has: its towns are in its new wards.
+      if (const std::size_t ward = WardAtStart(after); named && scored.empty() && ward != 0) {
+        for (const CityRef& ref : *found) {
+          if (ref.Naming != CityNaming::WardLeftOut || !inPrefecture(ref)) continue;
+          ScoreTown(ref.City, after.substr(ward), CityNaming::OtherWard, true, scored, groups);
+        }
+      }
+      if (!scored.empty()) break;
     }
     if (!scored.empty()) break;
   }
@@ -918,6 +1014,68 @@ AddressIndex::Resolution AddressIndex::Resolve(std::string_view address) const {
     }
   }
   return resolution;
+}
+
+bool AddressIndex::NamesPlainTown(std::string_view code, std::string_view address) const {
+  if (!Records_ || code.size() != 7 || PlainCodes_.empty()) return false;
+  const std::uint32_t number = CodeNumber(code);
+  if (((PlainCodes_[number >> 6] >> (number & 63)) & 1) == 0) return false;
+  static const std::string large = FromUtf8("大字"), aza = FromUtf8("字");
+  auto first = std::lower_bound(
+      PlainAreas_.begin(), PlainAreas_.end(), number,
+      [this](std::uint32_t area, std::uint32_t n) { return Areas_[area].Code < n; });
+  // The address as written first (most are written in full width, as the file is), else in
+  // full width.
+  auto names = [&](std::string_view text) {
+    for (auto at = first; at != PlainAreas_.end() && Areas_[*at].Code == number; ++at) {
+      const Area& area = Areas_[*at];
+      const std::string_view city = Cities_[area.City].Name;
+      const std::string_view stem = Records_->Text(area.Town, area.TownLength);
+      // Most addresses begin with the prefecture and the city.
+      const std::string_view prefecture = Prefectures_[Cities_[area.City].Prefecture];
+      std::size_t found = std::string_view::npos;
+      if (text.starts_with(prefecture) && text.substr(prefecture.size()).starts_with(city)) {
+        found = prefecture.size();
+      } else {
+        found = FindCharacters(text, city);
+      }
+      if (found == std::string_view::npos || stem.empty()) continue;
+      std::string_view rest = text.substr(found + city.size());
+      if (rest.starts_with(large)) {
+        rest.remove_prefix(large.size());
+      } else if (rest.starts_with(aza)) {
+        rest.remove_prefix(aza.size());
+      }
+      if (!rest.starts_with(stem)) continue;
+      // The name ends there: a number, a space, a building in katakana or Latin letters, a
+      // sub-area after 字, or nothing.
+      const std::string_view after = rest.substr(stem.size());
+      if (after.empty()) return true;
+      const auto lead = static_cast<unsigned char>(after[0]);
+      const std::uint16_t c =
+          after.size() >= 2 && IsLeadByte(lead)
+              ? static_cast<std::uint16_t>((lead << 8) | static_cast<unsigned char>(after[1]))
+              : lead;
+      const bool digit = (c >= 0x824F && c <= 0x8258) || (c >= '0' && c <= '9');
+      const bool latin = (c >= 0x8260 && c <= 0x829A) || (c >= 'A' && c <= 'Z') ||
+                         (c >= 'a' && c <= 'z');
+      const bool katakana =
+          c >= 0x8340 && c <= 0x8396 && c != 0x8350 && c != 0x8362 && c != 0x8363;
+      // 　, －, ー, ‐ and their narrow forms.
+      const bool mark = c == 0x8140 || c == 0x817C || c == 0x815B || c == 0x815D || c == ' ' ||
+                        c == '-';
+      // A longer town's name may go on in katakana or Latin letters (桜 and 桜ヒルズ).
+      if (digit || mark || after.starts_with(aza) || after.starts_with(large) ||
+          ((latin || katakana) && !area.BeginsLonger)) {
+        return true;
+      }
+    }
+    return false;
+  };
+  if (names(address)) return true;
+  thread_local std::string full;
+  ToFullWidthInto(address, full);
+  return full != address && names(full);
 }
 
 std::vector<AddressIndex::CodeRecord> AddressIndex::RecordsWithCode(std::string_view code) const {

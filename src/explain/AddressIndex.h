@@ -89,6 +89,13 @@ class AddressIndex {
   // town stands (or after a street's direction), never from inside other words.
   Resolution Resolve(std::string_view address) const;
 
+  // True when `address` (code page 932, address 1 to 4 joined) names, right after its city and
+  // in the very characters of the file, a whole town that has `code` (seven digits) as its only
+  // code, followed by what ends a name (a number: not the rest of a longer town's name, nor a
+  // building of the town): then the address points to that code and no other. Much cheaper than
+  // Resolve, for the records the diagnosis found right.
+  bool NamesPlainTown(std::string_view code, std::string_view address) const;
+
   // Every record bearing `code` (seven digits), in the order of the engine's lookup.
   std::vector<CodeRecord> RecordsWithCode(std::string_view code) const;
 
@@ -111,9 +118,13 @@ class AddressIndex {
     std::uint32_t Next = NoArea;               // the next area of the same city with the same key
     std::uint32_t Ranges = 0, RangeCount = 0;  // its number ranges in Ranges_
     std::uint32_t Names = 0, NameCount = 0;    // its district names in Names_
+    // Its town area's text in the records (for the areas of PlainAreas_, the town's name alone).
+    std::uint32_t Town = 0, TownLength = 0;
     TownKind Kind = TownKind::Plain;
     // A second key of the town: its name without the last 町, which addresses leave out.
     bool SuffixLeftOut = false;
+    // Its key begins a longer key of its city (富沢 of 富沢南).
+    bool BeginsLonger = false;
     long Floor = 0;
   };
   // What the address says of an area.
@@ -142,10 +153,11 @@ class AddressIndex {
     // Its part of TownSlots_: SlotMask + 1 slots (a power of two) from FirstSlot.
     std::uint32_t FirstSlot = 0, SlotMask = 0;
     bool HasTowns = false;  // some area has a town key
+    bool StreetDirections = false;  // its addresses may name the town after a street (Kyoto)
     // Bit n (n < 63): some town key is n bytes long; bit 63: one is 63 bytes or longer.
     std::uint64_t KeyLengths = 0;
     std::size_t LongestKey = 0;
-    // The first area of each of its keys (none shortened).
+    // The first area of each of its keys (none shortened), in key order.
     std::vector<std::uint32_t> ByKey;
     // Two bits of each key's hash set (see FilterBits): a key whose bits are not both set is no
     // key of this city, and its slots are not read.
@@ -188,8 +200,12 @@ class AddressIndex {
   void Build();
   void AddCityKey(std::string_view name, std::uint32_t city, CityNaming naming,
                   std::unordered_map<std::string, std::uint32_t>& ids);
-  void AddSuffixKeys();
-  void MakeTownTable();
+  // Returns, for each area, whether it heads its key in the town table.
+  std::vector<char> MakeTownTable();
+  // Puts area `a` into its city's table, before the areas of its key already there; first[k]
+  // says whether area k heads its key.
+  void InsertTown(std::uint32_t a, std::vector<char>& first);
+  void MarkPlainCodes(const std::vector<char>& first);
   void AddBuildings();
   // The first area of `city` whose key is `key` (the others follow by Next), or NoArea; `hash`
   // is the key's KeyHash.
@@ -198,8 +214,9 @@ class AddressIndex {
   // The cities whose folded name (or a shorter naming of it) is `key`, or null.
   const std::vector<CityRef>* FindCities(std::string_view key, std::uint64_t hash) const;
   // Adds to `scored` the areas of `city` that `rest` (what follows the city) may be in; false
-  // when there are none.
-  bool ScoreTown(std::uint32_t city, std::string_view rest, CityNaming naming,
+  // when there are none. With `named`, a town named in full (where the town stands, or after a
+  // Kyoto street); without, a town's beginning, or the city's own codes.
+  bool ScoreTown(std::uint32_t city, std::string_view rest, CityNaming naming, bool named,
                  std::vector<Scored>& scored, std::uint32_t& groups) const;
   // The areas of the town whose name starts `text` (the longest such name) and its buildings;
   // false when no town name starts it.
@@ -230,6 +247,10 @@ class AddressIndex {
   std::vector<Slot> TownSlots_;
   // The buildings found from a town, by the town's first area.
   std::unordered_map<std::uint32_t, std::vector<Building>> Buildings_;
+  // The areas that are the one area of a whole town, by code; and
+  // a bit for each code that has one (bit n of word n / 64 for code n).
+  std::vector<std::uint32_t> PlainAreas_;
+  std::vector<std::uint64_t> PlainCodes_;
   std::size_t LongestCityKey_ = 0;
 };
 

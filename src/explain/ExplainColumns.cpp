@@ -21,19 +21,26 @@ std::string JoinCodes(const std::vector<std::string>& codes) {
   return joined;
 }
 
+Explanation ExplainRow(const RecordExplainer& explainer, const RowFields& row, MatchMode mode) {
+  const RecordFields record = {row.Mapped[2], row.Mapped[3], row.Mapped[4], row.Mapped[5],
+                               row.Mapped[6]};
+  // Both name fields are read as one name; most rows have the first alone.
+  if (row.Mapped[1].empty()) return explainer.Explain(record, row.Verdict, mode, row.Mapped[0]);
+  const std::string name = std::string(row.Mapped[0]) + std::string(row.Mapped[1]);
+  return explainer.Explain(record, row.Verdict, mode, name);
+}
+
 Explanation ExplainResult(const RecordExplainer& explainer, std::string_view resultLine,
                           MatchMode mode) {
   // Reused by every line a thread explains; the fields after the verdict are never read.
   thread_local std::vector<std::string_view> fields;
   thread_local std::string scratch;
-  thread_local std::string name;
   SplitCommaTextViews(resultLine, fields, scratch, 9);
   if (fields.size() < 9) return {{}, {}, Judgement::NeedsCheck};
-  // The postal code and addresses stand in fields 2 to 6, as QuoteResultField wrote them.
-  DiagnosisInput record;
-  for (std::size_t f = 0; f < record.size(); ++f) record[f] = fields[2 + f];
-  name.assign(fields[0]).append(fields[1]);
-  return explainer.Explain(record, fields[8], mode, name);
+  RowFields row;
+  for (std::size_t f = 0; f < row.Mapped.size(); ++f) row.Mapped[f] = fields[f];
+  row.Verdict = fields[8];
+  return ExplainRow(explainer, row, mode);
 }
 
 std::array<std::string, 3> ExplainResultLine(const RecordExplainer& explainer,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "explain/RecordExplainer.h"
+#include "run/CheckRun.h"
 
 namespace sorano {
 
@@ -25,6 +26,10 @@ std::string JoinCodes(const std::vector<std::string>& codes);
 // line with fewer fields.
 Explanation ExplainResult(const RecordExplainer& explainer, std::string_view resultLine,
                           MatchMode mode = MatchMode::MatchAll);
+
+// The explanation of a row an export run writes: what ExplainResult gives for its result line.
+Explanation ExplainRow(const RecordExplainer& explainer, const RowFields& row,
+                       MatchMode mode = MatchMode::MatchAll);
 
 // The explanation of a result line (nine comma-text fields: name, name 2, postal code, address
 // 1 to 4, converted address, verdict), as the three added fields: the text, the joined codes

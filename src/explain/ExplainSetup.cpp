@@ -89,8 +89,8 @@ AddedColumns ExplanationColumns(const RecordExplainer& explainer, ExportFilter f
     const auto& headers = ExplanationHeaders();
     added.Headers.assign(headers.begin(), headers.end());
   }
-  added.Row = [&explainer, filter, mode, withColumns](std::string_view line, std::string& text) {
-    const Explanation e = ExplainResult(explainer, line, mode);
+  added.Row = [&explainer, filter, mode, withColumns](const RowFields& row, std::string& text) {
+    const Explanation e = ExplainRow(explainer, row, mode);
     if (!Writes(filter, e)) return false;
     if (withColumns) AppendExplanation(text, e);
     return true;

@@ -124,7 +124,8 @@ const std::string& FoldName(NotationFold fold) {
   return names[k];
 }
 
-void FoldNotationInto(std::string_view text, unsigned folds, std::string& out) {
+void FoldNotationInto(std::string_view text, unsigned folds, std::string& out, unsigned* fired) {
+  unsigned changed = 0;
   // The characters of ToFullWidth(text), each as CodeAt would read it there: the width fold is
   // done while the text is read, and every rule below sees whole characters. Short texts (most)
   // are worked on the stack.
@@ -173,9 +174,14 @@ void FoldNotationInto(std::string_view text, unsigned folds, std::string& out) {
     // Letters of either case are one letter: ＢＩＺ and Ｂｉｚ.
     if (c >= 0x8281 && c <= 0x829A) c = static_cast<std::uint16_t>(c - 0x21);
     if ((folds & FoldVariants) != 0 && ((Variants[c >> 6] >> (c & 63)) & 1) != 0) {
-      c = CommonForm(c);
+      const std::uint16_t common = CommonForm(c);
+      if (common != c) changed |= FoldVariants;
+      c = common;
     } else if ((folds & FoldSmallKana) != 0) {
-      if (const std::uint16_t big = BigKana(c); big != 0) c = big;
+      if (const std::uint16_t big = BigKana(c); big != 0) {
+        c = big;
+        changed |= FoldSmallKana;
+      }
     }
     plain = plain && !IsSpecial(c);
     codes[n++] = c;
@@ -184,6 +190,7 @@ void FoldNotationInto(std::string_view text, unsigned folds, std::string& out) {
   if (plain) {
     for (std::size_t i = 0; i < n; ++i) put(codes[i]);
     out.assign(begin, p);
+    if (fired != nullptr) *fired |= changed;
     return;
   }
   auto endsWithDigit = [&] { return p != begin && p[-1] >= '0' && p[-1] <= '9'; };
@@ -226,6 +233,7 @@ void FoldNotationInto(std::string_view text, unsigned folds, std::string& out) {
         const std::string value = std::to_string(total + (current < 0 ? 0 : current));
         p = std::copy(value.begin(), value.end(), digits);
       }
+      changed |= FoldNumerals;
       i = j;
       continue;
     }
@@ -240,6 +248,7 @@ void FoldNotationInto(std::string_view text, unsigned folds, std::string& out) {
     }
     if ((folds & FoldOrdinal) != 0 && c == Ordinal && i + 1 < n &&
         StartsNumber(codes[i + 1], folds)) {
+      changed |= FoldOrdinal;
       ++i;
       continue;
     }
@@ -247,43 +256,52 @@ void FoldNotationInto(std::string_view text, unsigned folds, std::string& out) {
       const std::uint16_t next = i + 1 < n ? codes[i + 1] : 0;
       if ((c == Cho && next == Me) || (c == Ban && next == Chi)) {
         *p++ = '-';
+        changed |= FoldBlocks;
         i += 2;
         continue;
       }
       if (c == Ban) {
         *p++ = '-';
+        changed |= FoldBlocks;
         ++i;
         continue;
       }
       if (c == Go) {
+        changed |= FoldBlocks;
         ++i;
         continue;
       }
     }
     if ((folds & FoldSpaces) != 0 && (c == Space || c == ' ' || c == MiddleDot)) {
+      changed |= FoldSpaces;
       ++i;
       continue;
     }
     if ((folds & FoldAza) != 0 && c == Aza) {
       // 大字 and 小字 go whole: the 大 or 小 was put just before.
       if (p - begin >= 2 && i > 0 && (codes[i - 1] == Large || codes[i - 1] == Small)) p -= 2;
+      changed |= FoldAza;
       ++i;
       continue;
     }
     if ((folds & FoldNoLeftOut) != 0 && (c == 0x9456 || c == 0x836D || c == 0x9454 || c == No)) {
+      changed |= FoldNoLeftOut;
       ++i;
       continue;
     }
     if ((folds & FoldSmallKe) != 0 && (c == 0x8396 || c == 0x8395 || c == 0x82AA || c == KatakanaGa)) {
       put(Ke);
+      changed |= FoldSmallKe;
     } else if ((folds & FoldNo) != 0 && (c == 0x9456 || c == 0x836D || c == 0x9454)) {
       put(No);
+      changed |= FoldNo;
     } else {
       put(c);
     }
     ++i;
   }
   out.assign(begin, p);
+  if (fired != nullptr) *fired |= changed;
 }
 
 std::string FoldNotation(std::string_view text, unsigned folds) {

@@ -48,8 +48,10 @@ const std::string& FoldName(NotationFold fold);
 // a digit become '-' and 号 after a digit goes.
 std::string FoldNotation(std::string_view text, unsigned folds);
 
-// The same into `out` (its content replaced, its storage reused).
-void FoldNotationInto(std::string_view text, unsigned folds, std::string& out);
+// The same into `out` (its content replaced, its storage reused). With `fired`, or-s into it the
+// folds that changed the text (FoldWidth and FoldCounty are never told).
+void FoldNotationInto(std::string_view text, unsigned folds, std::string& out,
+                      unsigned* fired = nullptr);
 
 // The units a number of an address can carry.
 enum class BlockUnit : std::uint8_t { None, Chome, Banchi, Chiwari, Go, Floor, Jo, Sen };

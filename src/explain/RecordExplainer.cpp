@@ -96,7 +96,7 @@ const Texts& T() {
   return texts;
 }
 
-std::string Joined(const DiagnosisInput& record) {
+std::string Joined(const RecordFields& record) {
   std::string joined;
   joined.reserve(record[1].size() + record[2].size() + record[3].size() + record[4].size());
   for (int f = 1; f <= 4; ++f) joined += record[f];
@@ -110,7 +110,7 @@ using Candidate = AddressIndex::CodeRecord;
 // with `folds`. Without any fold but the width's it finds what the diagnosis finds.
 class FoldedMatcher {
  public:
-  FoldedMatcher(const DiagnosisInput& record, unsigned folds) : Folds_(folds) {
+  FoldedMatcher(const RecordFields& record, unsigned folds) : Folds_(folds) {
     for (int f = 0; f < 4; ++f) {
       Empty_[f] = record[f + 1].empty();
       if (!Empty_[f]) FoldNotationInto(record[f + 1], folds, Fields_[f]);
@@ -185,7 +185,7 @@ MatchState StartOf(MatchMode mode) {
 }
 
 // The state the best of the candidates reaches, and which candidate.
-MatchState Deepest(const std::vector<Candidate>& candidates, const DiagnosisInput& record,
+MatchState Deepest(const std::vector<Candidate>& candidates, const RecordFields& record,
                    unsigned folds, MatchMode mode, std::size_t& which) {
   FoldedMatcher matcher(record, folds);
   MatchState best = NothingMatched;
@@ -203,17 +203,27 @@ MatchState Deepest(const std::vector<Candidate>& candidates, const DiagnosisInpu
 
 bool Final(MatchState state) { return state >= TownUnidentifiable; }
 
-// The folds without which the record no longer agrees with the candidates.
+// The folds without which the record no longer agrees with the candidates. Only the folds that
+// change the record's or the candidates' texts are tried.
 std::vector<NotationFold> NeededFolds(const std::vector<Candidate>& candidates,
-                                      const DiagnosisInput& record, MatchMode mode) {
+                                      const RecordFields& record, MatchMode mode) {
+  unsigned fired = 0;
+  std::string scratch;
+  for (int f = 1; f <= 4; ++f) FoldNotationInto(record[f], AllFolds, scratch, &fired);
+  for (const Candidate& c : candidates) {
+    for (const std::string_view text : {c.Prefecture, c.City, c.Town}) {
+      FoldNotationInto(text, AllFolds, scratch, &fired);
+    }
+    if (!CityWithoutCounty(c.City).empty()) fired |= FoldCounty;
+  }
   std::vector<NotationFold> needed;
   std::size_t which = 0;
   const unsigned all = AllFolds;
-  for (NotationFold fold : FoldsOf(all & ~FoldWidth)) {
+  for (NotationFold fold : FoldsOf(fired & ~FoldWidth)) {
     if (!Final(Deepest(candidates, record, all & ~fold, mode, which))) needed.push_back(fold);
   }
   if (!needed.empty()) return needed;
-  for (NotationFold fold : FoldsOf(all & ~FoldWidth)) {
+  for (NotationFold fold : FoldsOf(fired & ~FoldWidth)) {
     if (Final(Deepest(candidates, record, FoldWidth | fold, mode, which))) return {fold};
   }
   return needed;
@@ -335,7 +345,7 @@ namespace {
 // One record judged: what the explainer knows of it, worked out once each as needed.
 class Judge {
  public:
-  Judge(const AddressIndex& index, const BusinessCodes& offices, const DiagnosisInput& record,
+  Judge(const AddressIndex& index, const BusinessCodes& offices, const RecordFields& record,
         MatchMode mode, std::string_view name)
       : Index_(index),
         Offices_(offices),
@@ -353,6 +363,11 @@ class Judge {
   const AddressIndex::Resolution& Resolved() {
     if (!Resolution_) Resolution_ = Index_.Resolve(Joined_);
     return *Resolution_;
+  }
+  // The address folded as the index folds it.
+  const std::string& Folded() {
+    if (!Folded_) Folded_ = FoldNotation(Joined_, IndexFolds);
+    return *Folded_;
   }
   // The mode the folded matching uses: the prefecture is not looked for when the address does
   // not write it, which is a notation difference of its own.
@@ -397,12 +412,13 @@ class Judge {
 
   const AddressIndex& Index_;
   const BusinessCodes& Offices_;
-  const DiagnosisInput& Record_;
+  const RecordFields& Record_;
   MatchMode Mode_;
   std::string_view Name_;
   std::string Code_;
   std::string Joined_;
   std::optional<AddressIndex::Resolution> Resolution_;
+  std::optional<std::string> Folded_;
 };
 
 std::pair<std::vector<std::string>, bool> Judge::Suggestions() {
@@ -444,7 +460,7 @@ void Judge::Suggest(Explanation& e) {
 
 const std::string* Judge::ReadOtherwise(const std::vector<Candidate>& candidates) {
   const AddressIndex::Resolution& r = Resolved();
-  std::string folded = FoldNotation(Joined_, IndexFolds);
+  const std::string& folded = Folded();
   std::string prefecture, city, shortCity;
   std::vector<TownArea> areas;
   auto municipal = [&](std::string_view text, std::size_t at) {
@@ -520,7 +536,7 @@ Explanation Judge::UnnamedDistrict() {
 bool Judge::SameFloor(const std::vector<Candidate>& candidates) {
   const AddressIndex::Resolution& r = Resolved();
   if (!r.TownFound || !InCityOf(candidates)) return false;
-  const FloorMention floor = FindFloor(FoldNotation(Joined_, IndexFolds));
+  const FloorMention floor = FindFloor(Folded());
   if (!floor.Found) return false;
   std::vector<TownArea> areas;
   for (const Candidate& c : candidates) {
@@ -538,7 +554,7 @@ bool Judge::SameFloor(const std::vector<Candidate>& candidates) {
 bool Judge::ChoLeftOut(const std::vector<Candidate>& candidates) {
   static const std::string cho = FromUtf8("町");
   const AddressIndex::Resolution& r = Resolved();
-  const std::string folded = FoldNotation(Joined_, IndexFolds);
+  const std::string& folded = Folded();
   const std::size_t at = FindCharacters(folded, r.TownKey);
   if (at == std::string::npos) return false;
   const std::string_view after = std::string_view(folded).substr(at + r.TownKey.size());
@@ -659,7 +675,7 @@ bool Judge::OfficeAgrees(const BusinessCodes::Office& office) {
     const std::size_t at = r.TownFound ? FindCharacters(folded, r.TownKey) : std::string::npos;
     return at == std::string::npos ? 0 : at + r.TownKey.size();
   };
-  const std::string mine = FoldNotation(Joined_, IndexFolds);
+  const std::string& mine = Folded();
   const std::string theirs = FoldNotation(officeAddress, IndexFolds);
   const LeadingNumber a = firstNumber(mine, afterTown(mine, here));
   const LeadingNumber b = firstNumber(theirs, afterTown(theirs, there));
@@ -698,6 +714,8 @@ std::string Judge::Mismatch(const std::vector<Candidate>& candidates) {
 
 Explanation Judge::Ok() {
   Explanation e;
+  // Most records: the code's one town named right where the town stands.
+  if (Index_.NamesPlainTown(Code_, Joined_)) return e;
   const AddressIndex::Resolution& r = Resolved();
   // The diagnosis found the code's town somewhere after the city; only a town read where the
   // town stands, that the code does not fit, says otherwise.
@@ -711,7 +729,7 @@ Explanation Judge::Ok() {
   if (candidates.empty() || !InCityOf(candidates)) return e;
   bool longer = false;
   std::vector<TownArea> areas;
-  const std::string folded = FoldNotation(Joined_, IndexFolds);
+  const std::string& folded = Folded();
   const std::size_t townAt = FindCharacters(folded, r.TownKey);
   for (const Candidate& c : candidates) {
     ReadTownArea(c.Town, areas);
@@ -829,7 +847,7 @@ Explanation Judge::Error() {
       return e;
     }
   }
-  if (Code_.empty() && std::all_of(Record_.begin(), Record_.end(), [](const std::string& f) {
+  if (Code_.empty() && std::all_of(Record_.begin(), Record_.end(), [](std::string_view f) {
         return f.find_first_not_of(" \t") == std::string::npos;
       })) {
     // A line that holds no address at all (a heading of the book): nothing to correct.
@@ -898,7 +916,7 @@ RecordExplainer::RecordExplainer(const CheckProgram& engine, BusinessCodes offic
 RecordExplainer::RecordExplainer(AddressIndex index, BusinessCodes offices)
     : Index_(std::move(index)), Offices_(std::move(offices)) {}
 
-Explanation RecordExplainer::Explain(const DiagnosisInput& record, std::string_view verdict,
+Explanation RecordExplainer::Explain(const RecordFields& record, std::string_view verdict,
                                      MatchMode mode, std::string_view name) const {
   const bool ok = verdict == VerdictOk();
   const bool error = verdict == VerdictConversionError();

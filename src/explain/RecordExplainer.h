@@ -9,6 +9,7 @@
 //   VerdictConversionError());
 //   // e.Text: "先頭の「0」が欠けています…", e.Codes: {"060-0042"}, e.Judged: Judgement::NeedsFix
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -47,6 +48,10 @@ inline bool NeedsUser(Judgement judgement) {
   return judgement == Judgement::NeedsFix || judgement == Judgement::NeedsCheck;
 }
 
+// A record as the explainer reads it: the postal-code field, then address 1 to 4 (code page 932;
+// an address not mapped is empty), pointing into the caller's text.
+using RecordFields = std::array<std::string_view, 5>;
+
 // What is said about one record (code page 932).
 struct Explanation {
   // Short Japanese text; empty for a record that is ＯＫ！ and nothing doubtful.
@@ -70,8 +75,15 @@ class RecordExplainer {
   // DiagnoseAddress took them) whose verdict is `verdict`, matched under `mode`; `name` is the
   // record's name (both name fields), which tells a facility whose code it bears. A result that
   // is no verdict (an exception) gives an empty explanation judged 要確認.
-  Explanation Explain(const DiagnosisInput& record, std::string_view verdict,
+  Explanation Explain(const RecordFields& record, std::string_view verdict,
                       MatchMode mode = MatchMode::MatchAll, std::string_view name = {}) const;
+
+  // The same for a record as DiagnoseAddress takes it.
+  Explanation Explain(const DiagnosisInput& record, std::string_view verdict,
+                      MatchMode mode = MatchMode::MatchAll, std::string_view name = {}) const {
+    return Explain(RecordFields{record[0], record[1], record[2], record[3], record[4]}, verdict,
+                   mode, name);
+  }
 
   const AddressIndex& Index() const { return Index_; }
   const BusinessCodes& Offices() const { return Offices_; }

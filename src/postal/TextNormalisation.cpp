@@ -194,8 +194,14 @@ std::size_t FindCharacters(std::string_view text, std::string_view needle, std::
   if (needle.empty()) return from;
   const std::size_t n = needle.size();
   const char first = needle[0];
+  // Japanese texts share few lead bytes: the second byte rules out most places before the rest
+  // is compared.
+  const char second = n > 1 ? needle[1] : '\0';
   for (std::size_t p = from; p + n <= text.size(); p += CharLength(text, p)) {
-    if (text[p] == first && std::memcmp(text.data() + p, needle.data(), n) == 0) return p;
+    if (text[p] == first && (n == 1 || text[p + 1] == second) &&
+        std::memcmp(text.data() + p, needle.data(), n) == 0) {
+      return p;
+    }
   }
   return std::string_view::npos;
 }

@@ -104,13 +104,22 @@ class ExportSink {
            std::string_view diagnosis) {
     // The split of the result line would give back the fields themselves and the diagnosis's
     // two parts: the export line is written from them without making the result line.
-    if (std::string_view verdict; Added_ == nullptr && IsPlainDiagnosis(diagnosis, verdict)) {
+    if (std::string_view verdict; IsPlainDiagnosis(diagnosis, verdict)) {
       if (!ExportKeeps(Filter_, verdict)) return;
+      const std::size_t start = Text_.size();
       for (int k : columns.Columns) {
         if (k != 0) AppendExportItem(Text_, fields[static_cast<std::size_t>(k - 1)]);
         Text_.push_back(',');
       }
       Text_ += diagnosis;
+      if (Added_ != nullptr) {
+        // The line has its nine items: the added fields follow a comma.
+        if (!Added_->Headers.empty()) Text_.push_back(',');
+        if (!Added_->Row(RowOf(columns, fields, verdict), Text_)) {
+          Text_.resize(start);
+          return;
+        }
+      }
       Text_ += "\r\n";
       return;
     }
@@ -126,7 +135,9 @@ class ExportSink {
     if (!AppendKeptExportLine(Text_, Line_, Filter_, Items_, Scratch_, hasItems)) return;
     // The added fields join the line's items.
     if (hasItems && !Added_->Headers.empty()) Text_.push_back(',');
-    if (!Added_->Row(Line_, Text_)) {
+    // The verdict as the result line is read back: its ninth field, whatever the diagnosis holds.
+    const std::string_view verdict = ResultLineVerdict(Line_, VerdictItems_, VerdictScratch_);
+    if (!Added_->Row(RowOf(columns, fields, verdict), Text_)) {
       Text_.resize(start);
       return;
     }
@@ -136,12 +147,24 @@ class ExportSink {
   void Drop() { Text_ = std::string(); }
 
  private:
+  // The row's fields as its result line would give them back.
+  static RowFields RowOf(const ColumnMap& columns, const std::vector<std::string_view>& fields,
+                         std::string_view verdict) {
+    RowFields row;
+    for (std::size_t r = 0; r < row.Mapped.size(); ++r) {
+      const int k = columns.Columns[r];
+      row.Mapped[r] = k != 0 ? fields[static_cast<std::size_t>(k - 1)] : std::string_view();
+    }
+    row.Verdict = verdict;
+    return row;
+  }
+
   std::string& Text_;
   ExportFilter Filter_;
   const AddedColumns* Added_;
   std::string Line_;
-  std::vector<std::string_view> Items_;
-  std::string Scratch_;
+  std::vector<std::string_view> Items_, VerdictItems_;
+  std::string Scratch_, VerdictScratch_;
 };
 
 // Runs lines first..last-1 into `sink`; on any other ending than Completed the sink drops what

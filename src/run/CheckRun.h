@@ -4,6 +4,7 @@
 // caller supplies the diagnosis, the cancel query and the progress display, so the progress
 // window and the command-line check drive the same loop.
 
+#include <array>
 #include <exception>
 #include <functional>
 #include <string>
@@ -76,16 +77,23 @@ CheckRunResult RunCheck(const AddressBook& book, const ColumnMap& columns, bool 
 CheckRunResult RunCheckInParts(const AddressBook& book, const ColumnMap& columns,
                                bool firstLineHoldsNames, const std::vector<CheckRunHooks>& parts);
 
+// A row an export run writes, as its result line holds it: the seven mapped fields (name, name
+// 2, postal code, address 1 to 4; each empty when not mapped) and its ninth field, the verdict
+// (ResultLineVerdict), pointing into the run's text.
+struct RowFields {
+  std::array<std::string_view, 7> Mapped;
+  std::string_view Verdict;
+};
+
 // Columns an export run adds after the nine of every line written, as ExportTextWithColumns
 // adds them, and the rows it leaves out although the filter keeps their verdict.
 struct AddedColumns {
   // The added headers, in order; none when the run only leaves rows out.
   std::vector<std::string> Headers;
-  // Decides a row the filter keeps, from its result line: appends its added fields to `text`
-  // (each as ExportTextWithColumns writes it, joined by commas, without the line's end) and
-  // returns true, or returns false to leave the row out. Called from every thread of the run.
-  // Required.
-  std::function<bool(std::string_view resultLine, std::string& text)> Row;
+  // Decides a row the filter keeps: appends its added fields to `text` (each as
+  // ExportTextWithColumns writes it, joined by commas, without the line's end) and returns true,
+  // or returns false to leave the row out. Called from every thread of the run. Required.
+  std::function<bool(const RowFields& row, std::string& text)> Row;
 };
 
 // What a run that writes the export text instead of a result list leaves.
