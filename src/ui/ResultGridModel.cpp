@@ -1,5 +1,6 @@
 #include "ui/ResultGridModel.h"
 
+#include "explain/ExplainColumns.h"
 #include "postal/PostalTexts.h"
 #include "run/Export.h"
 #include "stringlist/CommaText.h"
@@ -11,6 +12,9 @@ void ResultGridModel::Fill(const ResultList& results) {
   beginResetModel();
   Results_ = &results;
   CachedRow_ = -1;
+  Judgements_.clear();
+  Judged_ = false;
+  NeedsUserCount_ = 0;
   Colours_.assign(static_cast<std::size_t>(std::max(0, results.Count() - 1)), RowColour::Default);
   std::vector<std::string_view> items;
   std::string scratch;
@@ -39,17 +43,43 @@ std::string ResultGridModel::Cell(int row, int column) const {
   return c < fields.size() && !fields[c].empty() ? fields[c] : std::string(" ");
 }
 
+void ResultGridModel::SetJudgements(std::vector<Judgement> judgements) {
+  if (judgements.size() != Colours_.size()) return;
+  Judgements_ = std::move(judgements);
+  Judged_ = true;
+  NeedsUserCount_ = 0;
+  for (const Judgement j : Judgements_) NeedsUserCount_ += NeedsUser(j) ? 1 : 0;
+  if (!Judgements_.empty()) {
+    emit dataChanged(index(0, JudgementColumn),
+                     index(static_cast<int>(Judgements_.size()) - 1, JudgementColumn));
+  }
+}
+
+std::optional<Judgement> ResultGridModel::JudgementOf(int row) const {
+  if (!Judged_ || row < 0 || static_cast<std::size_t>(row) >= Judgements_.size()) return {};
+  return Judgements_[static_cast<std::size_t>(row)];
+}
+
 int ResultGridModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(Colours_.size());
 }
 
 int ResultGridModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : 9;
+  return parent.isValid() ? 0 : JudgementColumn + 1;
 }
 
 QVariant ResultGridModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= rowCount() || index.column() >= 9) return {};
-  if (role == Qt::DisplayRole) return Qs(Cell(index.row(), index.column()));
+  if (!index.isValid() || index.row() >= rowCount() || index.column() > JudgementColumn) return {};
+  if (index.column() == JudgementColumn) {
+    const std::optional<Judgement> judged = JudgementOf(index.row());
+    if (role == Qt::DisplayRole) return judged ? Qs(JudgementText(*judged)) : QString();
+    if (role == Qt::BackgroundRole && judged && *judged != Judgement::NoProblem) {
+      const JudgementColour c = ColourOf(*judged);
+      return QColor(c.Red, c.Green, c.Blue);
+    }
+  } else if (role == Qt::DisplayRole) {
+    return Qs(Cell(index.row(), index.column()));
+  }
   if (role == Qt::ToolTipRole && RowToolTip) {
     const QString tip = RowToolTip(index.row());
     if (!tip.isEmpty()) return tip;
@@ -69,11 +99,31 @@ QVariant ResultGridModel::data(const QModelIndex& index, int role) const {
 
 QVariant ResultGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (role != Qt::DisplayRole) return {};
-  if (orientation == Qt::Horizontal && section >= 0 && section < 9) {
+  if (orientation == Qt::Horizontal && section >= 0 && section < JudgementColumn) {
     return Qs(ColumnHeaders()[section]);
+  }
+  if (orientation == Qt::Horizontal && section == JudgementColumn) {
+    return Qs(ExplanationHeaders()[2]);
   }
   if (orientation == Qt::Vertical) return section + 1;
   return {};
+}
+
+void NeedsUserFilter::ShowOnlyNeedsUser(bool only) {
+  if (only == Only_) return;
+  Only_ = only;
+  invalidateFilter();
+}
+
+void NeedsUserFilter::JudgementsChanged() {
+  if (Only_) invalidateFilter();
+}
+
+bool NeedsUserFilter::filterAcceptsRow(int sourceRow, const QModelIndex&) const {
+  if (!Only_) return true;
+  const auto* grid = static_cast<const ResultGridModel*>(sourceModel());
+  const std::optional<Judgement> judged = grid->JudgementOf(sourceRow);
+  return judged && NeedsUser(*judged);
 }
 
 }  // namespace sorano

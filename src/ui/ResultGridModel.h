@@ -1,16 +1,20 @@
 #pragma once
 // The rows of the result grid as a table model over the result list of the last completed run:
-// nine columns headed by the ColumnHeaders, one row per result line after line 0 (which stands
-// for the header row), each split with the comma-text rules when it is shown. Rows whose
-// verdict is doubtful carry their colour as the foreground.
+// the nine columns headed by the ColumnHeaders and "判定" at the right end, one row per result
+// line after line 0 (which stands for the header row), each split with the comma-text rules when
+// it is shown. Rows whose verdict is doubtful carry their colour as the foreground; the judgement
+// cell its judgement's colour as the background, once the judgements are given.
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QSortFilterProxyModel>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "explain/RecordExplainer.h"
 #include "run/ResultList.h"
 
 namespace sorano {
@@ -31,8 +35,20 @@ class ResultGridModel : public QAbstractTableModel {
   void Fill(const ResultList& results);
 
   // The text of a cell as the grid holds it (code page 932): the field, or a single space for an
-  // empty one. Requires a valid row and column.
+  // empty one. Requires a valid row and one of the nine columns.
   std::string Cell(int row, int column) const;
+
+  // The column of the judgements.
+  static constexpr int JudgementColumn = 9;
+  // Gives every row's judgement (one per row, in order); their cells change, and a size that is
+  // not the row count is ignored. Fill takes them away again.
+  void SetJudgements(std::vector<Judgement> judgements);
+  // True once the judgements of the rows shown are given.
+  bool Judged() const { return Judged_; }
+  // The judgement of `row`, unless the judgements are not given.
+  std::optional<Judgement> JudgementOf(int row) const;
+  // How many rows need the user (修正が必要 or 要確認); 0 before the judgements are given.
+  int NeedsUserCount() const { return NeedsUserCount_; }
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -40,7 +56,7 @@ class ResultGridModel : public QAbstractTableModel {
   std::function<QString(int row)> RowToolTip;
 
   // DisplayRole: the cell's text; ForegroundRole: the row's colour when its verdict is doubtful;
-  // ToolTipRole: RowToolTip's text.
+  // BackgroundRole: the judgement's colour in its column; ToolTipRole: RowToolTip's text.
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   // The ColumnHeaders across; row numbers down.
   QVariant headerData(int section, Qt::Orientation orientation,
@@ -54,8 +70,33 @@ class ResultGridModel : public QAbstractTableModel {
 
   const ResultList* Results_ = nullptr;
   std::vector<RowColour> Colours_;
+  std::vector<Judgement> Judgements_;
+  bool Judged_ = false;
+  int NeedsUserCount_ = 0;
   mutable int CachedRow_ = -1;
   mutable std::vector<std::string> CachedFields_;
+};
+
+// The grid as the user filters it: every row, or only those that need the user. The rows stay
+// in the model; this only maps them.
+class NeedsUserFilter : public QSortFilterProxyModel {
+  Q_OBJECT
+
+ public:
+  using QSortFilterProxyModel::QSortFilterProxyModel;
+
+  // Shows only the rows judged 修正が必要 or 要確認 (none before the judgements are given), or
+  // every row again.
+  void ShowOnlyNeedsUser(bool only);
+  bool OnlyNeedsUser() const { return Only_; }
+  // Applies the filter again after the source's judgements have changed.
+  void JudgementsChanged();
+
+ protected:
+  bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+
+ private:
+  bool Only_ = false;
 };
 
 }  // namespace sorano

@@ -15,7 +15,10 @@
 #include <QScreen>
 #include <QTableView>
 #include <QToolTip>
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 #include "explain/ExplainColumns.h"
 #include "platform/FileSystem.h"
@@ -34,8 +37,10 @@ namespace {
 constexpr int DesignWidth = 632;
 constexpr int DesignHeight = 360;
 
-// An export with explanations explains its rows on both processor cores.
+// An export with explanations, and the judging of the grid's rows, use both processor cores.
 constexpr int ExplainThreads = 2;
+// The rows a judging thread takes at a time.
+constexpr int JudgingBlock = 512;
 
 const QColor Navy(0, 0, 128);
 const QColor Blue(0, 0, 255);
@@ -46,7 +51,28 @@ void SetTextColour(QLabel* label, const QColor& colour) {
   label->setPalette(palette);
 }
 
+QString NeedsUserCaption(const QString& count) {
+  return QStringLiteral("「修正が必要」「要確認」の行だけを表示（%1）").arg(count);
+}
+
 }  // namespace
+
+// The rows of one run judged on threads of their own, into a list only they touch until they
+// have ended.
+struct TResultForm::Judging {
+  unsigned Generation = 0;
+  std::vector<Judgement> Judged;
+  std::atomic<bool> Stop{false};
+  std::atomic<bool> Failed{false};
+  std::atomic<int> Running{0};
+  std::vector<std::thread> Threads;
+
+  void Join() {
+    for (std::thread& t : Threads) {
+      if (t.joinable()) t.join();
+    }
+  }
+};
 
 ResultWindowPlacement PlaceResultWindow(int screenWidth, int screenHeight) {
   ResultWindowPlacement placement;
@@ -73,11 +99,18 @@ TResultForm::TResultForm(QWidget* owner, const WindowServices& services)
   resize(DesignWidth, DesignHeight);
 
   Label1 = Place(new QLabel(QStringLiteral("結果表示："), this), "Label1", {8, 8, 120, 12});
+  CheckBox2 = Place(new QCheckBox(NeedsUserCaption(QString()), this), "CheckBox2",
+                    {136, 4, 488, 17});
+  CheckBox2->setEnabled(false);
+  connect(CheckBox2, &QCheckBox::toggled, this, &TResultForm::CheckBox2Click);
 
   Model = new ResultGridModel(this);
   Model->setObjectName("ResultGridModel");
+  GridFilter = new NeedsUserFilter(this);
+  GridFilter->setObjectName("GridFilter");
+  GridFilter->setSourceModel(Model);
   StringGrid1 = Place(new QTableView(this), "StringGrid1", {8, 24, 616, 208});
-  StringGrid1->setModel(Model);
+  StringGrid1->setModel(GridFilter);
   StringGrid1->setFrameShape(QFrame::NoFrame);
   StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   StringGrid1->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -90,8 +123,8 @@ TResultForm::TResultForm(QWidget* owner, const WindowServices& services)
   StringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   StringGrid1->horizontalHeader()->setFixedHeight(16);
   StringGrid1->horizontalHeader()->setHighlightSections(false);
-  const int widths[9] = {88, 88, 80, 120, 120, 120, 120, 120, 120};
-  for (int c = 0; c < 9; ++c) StringGrid1->setColumnWidth(c, widths[c]);
+  const int widths[10] = {88, 88, 80, 120, 120, 120, 120, 120, 120, 136};
+  for (int c = 0; c < 10; ++c) StringGrid1->setColumnWidth(c, widths[c]);
   StringGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(StringGrid1, &QWidget::customContextMenuRequested, this, &TResultForm::ShowGridMenu);
   connect(StringGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -139,7 +172,7 @@ TResultForm::TResultForm(QWidget* owner, const WindowServices& services)
     ComboBox1->addItem(Qs(ExportFilterText(static_cast<ExportFilter>(i))));
   }
   Button1 = Place(new QPushButton(QStringLiteral("実行"), GroupBox1), "Button1", {176, 24, 80, 20});
-  CheckBox1 = Place(new QCheckBox(QStringLiteral("「説明」と「候補」の列を加える"), GroupBox1),
+  CheckBox1 = Place(new QCheckBox(QStringLiteral("「説明」「候補」「判定」の列を加える"), GroupBox1),
                     "CheckBox1", {8, 50, 248, 17});
   Button1->setEnabled(false);
   Button2 = Place(new QPushButton(QStringLiteral("閉じる"), this), "Button2", {542, 316, 82, 20});
@@ -148,17 +181,112 @@ TResultForm::TResultForm(QWidget* owner, const WindowServices& services)
   connect(Button2, &QPushButton::clicked, this, &TResultForm::Button2Click);
 }
 
-TResultForm::~TResultForm() = default;
+TResultForm::~TResultForm() { StopJudging(); }
 
 void TResultForm::FillFromRun(ResultList results) {
+  StopJudging();
   ResultListCopy = std::move(results);
   RunMode_ = ExplainedMatchMode(std::nullopt, WindowLayout(Services_).SetupRoot);
   ExplainedRow_ = -1;
   Model->Fill(ResultListCopy);
+  JudgingPending_ = true;
+  JudgingFailed_ = false;
+  ShowNeedsUserCount();
   ShowRowExplanation();
 }
 
+void TResultForm::StartJudging() {
+  JudgingPending_ = false;
+  const RecordExplainer* explainer = Explainer();
+  if (explainer == nullptr) {
+    JudgingFailed_ = true;
+    ShowNeedsUserCount();
+    return;
+  }
+  auto job = std::make_unique<Judging>();
+  job->Generation = ++JudgingGeneration_;
+  const int rows = Model->rowCount();
+  job->Judged.assign(static_cast<std::size_t>(rows), Judgement::NoProblem);
+  job->Running = ExplainThreads;
+  Judging* j = job.get();
+  for (int t = 0; t < ExplainThreads; ++t) {
+    j->Threads.emplace_back([this, j, t, rows, explainer, mode = RunMode_] {
+      try {
+        for (int first = t * JudgingBlock; first < rows && !j->Stop;
+             first += ExplainThreads * JudgingBlock) {
+          const int end = std::min(rows, first + JudgingBlock);
+          for (int r = first; r < end; ++r) {
+            j->Judged[static_cast<std::size_t>(r)] =
+                ExplainResult(*explainer, ResultListCopy.Line(r + 1), mode).Judged;
+          }
+        }
+      } catch (const std::exception&) {
+        j->Failed = true;
+      }
+      if (--j->Running == 0 && !j->Stop) {
+        QMetaObject::invokeMethod(
+            this, [this, generation = j->Generation] { JudgingDone(generation); },
+            Qt::QueuedConnection);
+      }
+    });
+  }
+  Judging_ = std::move(job);
+}
+
+void TResultForm::StopJudging() {
+  if (!Judging_) return;
+  Judging_->Stop = true;
+  Judging_->Join();
+  Judging_.reset();
+}
+
+void TResultForm::JudgingDone(unsigned generation) {
+  if (!Judging_ || Judging_->Generation != generation) return;
+  Judging_->Join();
+  if (Judging_->Failed) {
+    JudgingFailed_ = true;
+  } else {
+    Model->SetJudgements(std::move(Judging_->Judged));
+    GridFilter->JudgementsChanged();
+  }
+  Judging_.reset();
+  ShowNeedsUserCount();
+}
+
+void TResultForm::WaitForJudgements() {
+  if (JudgingPending_) StartJudging();
+  if (!Judging_) return;
+  Judging_->Join();
+  JudgingDone(Judging_->Generation);
+}
+
+void TResultForm::ShowNeedsUserCount() {
+  if (Model->Judged()) {
+    CheckBox2->setText(NeedsUserCaption(QStringLiteral("%1件").arg(Model->NeedsUserCount())));
+    CheckBox2->setEnabled(true);
+  } else {
+    CheckBox2->setText(NeedsUserCaption(
+        JudgingFailed_ ? QStringLiteral("判定できません") : QStringLiteral("判定中…")));
+    CheckBox2->setEnabled(false);
+  }
+  CheckBox2->adjustSize();
+}
+
+void TResultForm::CheckBox2Click(bool only) {
+  GridFilter->ShowOnlyNeedsUser(only);
+  ShowRowExplanation();
+}
+
+int TResultForm::SourceRow(const QModelIndex& index) const {
+  if (!index.isValid()) return -1;
+  return GridFilter->mapToSource(index).row();
+}
+
 void TResultForm::SetExplainSource(const CheckProgram* engine) {
+  // The judging threads use the explainer about to go; they judge again with the new one.
+  const bool judging = Judging_ != nullptr;
+  StopJudging();
+  if (judging) JudgingPending_ = true;
   Explainer_.reset();
   ExplainSetup_.reset();
   ExplainFailed_ = false;
@@ -171,6 +299,7 @@ void TResultForm::SetExplainSource(const CheckProgram* engine) {
                                   : WindowPostalDataDir(Services_);
   ExplainSetup_ = std::make_unique<ExplainSetup>(true, offices);
   ExplainSetup_->StartIndex(*engine);
+  if (JudgingPending_ && isVisible()) StartJudging();
 }
 
 const RecordExplainer* TResultForm::Explainer() {
@@ -203,20 +332,25 @@ Explanation TResultForm::RowExplanation(int row) {
 }
 
 void TResultForm::ShowRowExplanation() {
-  const QModelIndex current = StringGrid1->currentIndex();
-  if (!current.isValid()) {
+  const int row = SourceRow(StringGrid1->currentIndex());
+  if (row < 0) {
     Label5->setText(
         QStringLiteral("<span style=\"color: gray\">行を選ぶと、その行の診断結果の説明と"
                        "郵便番号の候補がここに表示されます。</span>"));
     return;
   }
-  const Explanation e = RowExplanation(current.row());
+  const Explanation e = RowExplanation(row);
+  // Without an explainer nothing is judged.
+  const QString judged = Explainer() != nullptr
+                             ? QStringLiteral("判定：") + Qs(JudgementText(e.Judged)) +
+                                   QStringLiteral("　")
+                             : QString();
   if (e.Text.empty()) {
-    Label5->setText(QStringLiteral("説明：なし（住所は郵便番号と合っています）"));
+    Label5->setText(judged + QStringLiteral("説明：なし（住所は郵便番号と合っています）"));
     return;
   }
-  QString text =
-      QStringLiteral("説明：") + Qs(e.Text).toHtmlEscaped() + QStringLiteral("<br>候補：");
+  QString text = judged + QStringLiteral("説明：") + Qs(e.Text).toHtmlEscaped() +
+                 QStringLiteral("<br>候補：");
   if (e.Codes.empty()) text += QStringLiteral("なし");
   for (std::size_t i = 0; i < e.Codes.size(); ++i) {
     const QString code = Qs(e.Codes[i]).toHtmlEscaped();
@@ -236,7 +370,7 @@ void TResultForm::ShowGridMenu(const QPoint& at) {
   const QModelIndex index = StringGrid1->indexAt(at);
   if (!index.isValid()) return;
   StringGrid1->setCurrentIndex(index);
-  const Explanation e = RowExplanation(index.row());
+  const Explanation e = RowExplanation(SourceRow(index));
   if (e.Text.empty()) return;
   QMenu menu(this);
   menu.setObjectName("GridMenu");
@@ -255,6 +389,7 @@ void TResultForm::ShowResults() {
   show();
   raise();
   activateWindow();
+  if (JudgingPending_) StartJudging();
 }
 
 void TResultForm::FormShow() {
@@ -286,10 +421,12 @@ void TResultForm::Button1Click() {
   const auto filter = static_cast<ExportFilter>(ComboBox1->currentIndex());
   try {
     std::string text;
-    if (CheckBox1->isChecked()) {
+    // The rows that need the user are chosen by their judgement, which only the explainer makes.
+    if (CheckBox1->isChecked() || filter == ExportFilter::NeedsUser) {
       const RecordExplainer* explainer = Explainer();
       if (explainer == nullptr) throw FileCreateError(ExportFileName(1), EINVAL);
-      text = ExplainedExportText(*explainer, ResultListCopy, filter, RunMode_, ExplainThreads);
+      text = ExplainedExportText(*explainer, ResultListCopy, filter, RunMode_, ExplainThreads,
+                                 CheckBox1->isChecked());
     } else {
       text = ExportText(ResultListCopy, filter);
     }

@@ -1,7 +1,9 @@
 #pragma once
-// The result window: the grid of the last completed run coloured by verdict, why the selected
-// row got its verdict with the postal codes its address points to, the three explanation
-// labels, and the export of all rows or of chosen verdicts to the desktop.
+// The result window: the grid of the last completed run coloured by verdict, with each row's
+// judgement at its right end, judged in the background once the window shows; the choice to see
+// only the rows that need the user; why the selected row got its verdict with the postal codes
+// its address points to; the three explanation labels; and the export of all rows, of chosen
+// verdicts or of the rows that need the user to the desktop.
 
 #include <QRect>
 #include <QWidget>
@@ -33,6 +35,8 @@ struct ResultWindowPlacement {
 };
 ResultWindowPlacement PlaceResultWindow(int screenWidth, int screenHeight);
 
+class NeedsUserFilter;
+
 class TResultForm : public QWidget {
   Q_OBJECT
 
@@ -45,8 +49,10 @@ class TResultForm : public QWidget {
   // replacing every row of the run before.
   void FillFromRun(ResultList results);
   // Shows the window after a completed run, not modally; a minimised window is placed anew
-  // first.
+  // first. The rows of a new run are then judged in the background.
   void ShowResults();
+  // Waits until the judging of the rows shown has ended and puts the judgements into the grid.
+  void WaitForJudgements();
 
   // The engine whose records the explanations come from; from now on the address index and the
   // business offices' codes (data/JIGYOSYO.CSV) are prepared in the background. Call again when
@@ -60,11 +66,16 @@ class TResultForm : public QWidget {
 
   // The grid's rows, owned by the window; empty until a completed run fills it.
   ResultGridModel* Model = nullptr;
+  // What the grid shows of Model: every row, or those that need the user (CheckBox2).
+  NeedsUserFilter* GridFilter = nullptr;
   // The whole result list of the last completed run, line 0 ",,,,,,,," included, as the export
   // reads it; empty until then.
   ResultList ResultListCopy;
   // The controls, named as on the form and owned by the window.
   QLabel* Label1 = nullptr;
+  // Shows only the rows judged 修正が必要 or 要確認, and says how many they are; enabled once the
+  // rows are judged.
+  QCheckBox* CheckBox2 = nullptr;
   QTableView* StringGrid1 = nullptr;
   // The selected row's explanation and suggested codes; a code is copied by a click.
   QLabel* Label5 = nullptr;
@@ -73,7 +84,7 @@ class TResultForm : public QWidget {
   QLabel* Label4 = nullptr;
   QGroupBox* GroupBox1 = nullptr;
   QComboBox* ComboBox1 = nullptr;
-  // Adds the columns "説明" and "候補" to the export; off by default.
+  // Adds the columns "説明", "候補" and "判定" to the export; off by default.
   QCheckBox* CheckBox1 = nullptr;
   QPushButton* Button1 = nullptr;
   QPushButton* Button2 = nullptr;
@@ -97,6 +108,8 @@ class TResultForm : public QWidget {
   void ShowRowExplanation();
   // Puts a suggested code on the clipboard.
   void CopyCode(const QString& code);
+  // Shows every row, or only those that need the user.
+  void CheckBox2Click(bool only);
 
  protected:
   // Runs FormShow each time the window becomes visible.
@@ -108,9 +121,20 @@ class TResultForm : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  struct Judging;
+
   // The explainer, once prepared; nullptr when there is no engine or it failed.
   const RecordExplainer* Explainer();
   void ShowGridMenu(const QPoint& at);
+  // The model's row of the grid's `index`, or -1.
+  int SourceRow(const QModelIndex& index) const;
+  void StartJudging();
+  // Ends the judging under way, if any, without using what it found.
+  void StopJudging();
+  // Puts the judgements of judging `generation` into the grid, if it is still the current one.
+  void JudgingDone(unsigned generation);
+  // CheckBox2's text and state from the grid's judgements.
+  void ShowNeedsUserCount();
 
   const WindowServices& Services_;
   std::unique_ptr<ExplainSetup> ExplainSetup_;
@@ -119,6 +143,10 @@ class TResultForm : public QWidget {
   MatchMode RunMode_ = MatchMode::MatchAll;
   int ExplainedRow_ = -1;
   Explanation Explained_;
+  std::unique_ptr<Judging> Judging_;
+  unsigned JudgingGeneration_ = 0;
+  bool JudgingPending_ = false;
+  bool JudgingFailed_ = false;
 };
 
 }  // namespace sorano

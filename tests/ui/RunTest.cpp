@@ -208,15 +208,21 @@ class RunTest : public QObject {
     TResultForm& result = p.Windows.ResultForm();
     const ResultGridModel& model = *result.Model;
     // Row 3: 999-9999 exists nowhere; its address points to 530-0001.
-    result.StringGrid1->setCurrentIndex(model.index(3, 2));
+    auto select = [&](int row, int column) {
+      result.StringGrid1->setCurrentIndex(result.GridFilter->mapFromSource(model.index(row, column)));
+    };
+    select(3, 2);
     QVERIFY2(result.Label5->text().contains("530-0001"), qPrintable(result.Label5->text()));
     const QString tip = model.index(3, 5).data(Qt::ToolTipRole).toString();
     QVERIFY2(tip.startsWith("説明：") && tip.contains("候補：530-0001"), qPrintable(tip));
     QCOMPARE(model.index(0, 0).data(Qt::ToolTipRole), QVariant());
     emit result.Label5->linkActivated("530-0001");
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("530-0001"));
-    result.StringGrid1->setCurrentIndex(model.index(0, 0));
-    QCOMPARE(result.Label5->text(), QStringLiteral("説明：なし（住所は郵便番号と合っています）"));
+    QVERIFY2(result.Label5->text().startsWith("判定：修正が必要　説明："),
+             qPrintable(result.Label5->text()));
+    select(0, 0);
+    QCOMPARE(result.Label5->text(),
+             QStringLiteral("判定：問題なし　説明：なし（住所は郵便番号と合っています）"));
     QVERIFY(f.Texts().filter("JIGYOSYO").isEmpty());
   }
 
@@ -241,16 +247,77 @@ class RunTest : public QObject {
              CheckOutput(p, "all", explained ? QStringList{"--explain"} : QStringList{}));
   }
 
+  void theRowsThatNeedTheUserAreJudgedAndShownAlone() {
+    test::UiFixture f;
+    Program p(f);
+    p.Run();
+    TResultForm& result = p.Windows.ResultForm();
+    result.WaitForJudgements();
+    const ResultGridModel& model = *result.Model;
+    const int judged = ResultGridModel::JudgementColumn;
+    QCOMPARE(model.headerData(judged, Qt::Horizontal).toString(), QStringLiteral("判定"));
+    std::vector<QString> judgements;
+    for (int r = 0; r < model.rowCount(); ++r) {
+      judgements.push_back(model.index(r, judged).data().toString());
+    }
+    // 千代田 fits; 1000999 is the whole ward's code, 千代田区どこか names no town; the sample
+    // knows no 港区, so no code can be named; 999-9999 exists nowhere, 梅田 is 530-0001; 天神 fits.
+    QCOMPARE(judgements, (std::vector<QString>{"問題なし", "問題なし", "要確認", "修正が必要",
+                                               "問題なし"}));
+    QCOMPARE(model.index(3, judged).data(Qt::BackgroundRole), QVariant(QColor(255, 199, 153)));
+    QCOMPARE(model.index(0, judged).data(Qt::BackgroundRole), QVariant());
+    QVERIFY2(result.CheckBox2->isEnabled() && result.CheckBox2->text().contains("（2件）"),
+             qPrintable(result.CheckBox2->text()));
+
+    // The filter maps the model's rows; the selected row is explained as before.
+    QTest::mouseClick(result.CheckBox2, Qt::LeftButton);
+    QCOMPARE(result.StringGrid1->model()->rowCount(), 2);
+    QCOMPARE(result.GridFilter->mapToSource(result.GridFilter->index(1, 0)).row(), 3);
+    result.StringGrid1->setCurrentIndex(result.GridFilter->index(1, 2));
+    QVERIFY2(result.Label5->text().contains("530-0001"), qPrintable(result.Label5->text()));
+    QTest::mouseClick(result.CheckBox2, Qt::LeftButton);
+    QCOMPARE(result.StringGrid1->model()->rowCount(), 5);
+
+    // A new run is judged anew, from nothing.
+    p.Run();
+    QVERIFY(!result.CheckBox2->isEnabled() || model.Judged());
+    result.WaitForJudgements();
+    QVERIFY(result.CheckBox2->text().contains("（2件）"));
+  }
+
+  void theRowsThatNeedTheUserAreExportedAsTheCommandLineKeepsThem_data() {
+    QTest::addColumn<bool>("explained");
+    QTest::newRow("check box on: --explain --filter action") << true;
+    QTest::newRow("check box off: --filter action") << false;
+  }
+
+  void theRowsThatNeedTheUserAreExportedAsTheCommandLineKeepsThem() {
+    QFETCH(bool, explained);
+    test::UiFixture f;
+    Program p(f);
+    p.Run();
+    TResultForm& result = p.Windows.ResultForm();
+    result.CheckBox1->setChecked(explained);
+    Choose(result.ComboBox1, 8);
+    QTest::mouseClick(result.Button1, Qt::LeftButton);
+    const std::string exported = f.Desktop + "/Soranoエクスポートファイル.csv";
+    QCOMPARE(QByteArray::fromStdString(test::ReadBytes(exported)),
+             CheckOutput(p, "action", explained ? QStringList{"--explain"} : QStringList{}));
+  }
+
   void aMissingOfficesFileIsSaidOnce() {
     test::UiFixture f;
     std::filesystem::remove(f.AppDir + "/data/JIGYOSYO.CSV");
     Program p(f);
     p.Run();
     TResultForm& result = p.Windows.ResultForm();
-    result.StringGrid1->setCurrentIndex(result.Model->index(3, 0));
-    result.StringGrid1->setCurrentIndex(result.Model->index(2, 0));
+    auto select = [&](int row) {
+      result.StringGrid1->setCurrentIndex(result.GridFilter->mapFromSource(result.Model->index(row, 0)));
+    };
+    select(3);
+    select(2);
     p.Run();
-    result.StringGrid1->setCurrentIndex(result.Model->index(1, 0));
+    select(1);
     const QStringList said = f.Texts().filter("JIGYOSYO.CSV");
     QCOMPARE(said.size(), 1);
     const auto box = f.Messages.Boxes[f.Texts().indexOf(said.front())];

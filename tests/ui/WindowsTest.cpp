@@ -2,6 +2,7 @@
 // standard exception box.
 
 #include <QAbstractItemModelTester>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -52,10 +53,12 @@ class WindowsTest : public QObject {
     QVERIFY(!result.isVisible());
     QCOMPARE(result.windowTitle(), QStringLiteral("処理結果"));
     QCOMPARE(result.Label1->text(), QStringLiteral("結果表示："));
-    QCOMPARE(result.StringGrid1->model(), result.Model);
+    QCOMPARE(result.StringGrid1->model(), result.GridFilter);
+    QCOMPARE(result.GridFilter->sourceModel(), result.Model);
+    QVERIFY(!result.CheckBox2->isEnabled());
     QCOMPARE(result.Model->rowCount(), 0);
-    const int widths[9] = {88, 88, 80, 120, 120, 120, 120, 120, 120};
-    for (int c = 0; c < 9; ++c) QCOMPARE(result.StringGrid1->columnWidth(c), widths[c]);
+    const int widths[10] = {88, 88, 80, 120, 120, 120, 120, 120, 120, 136};
+    for (int c = 0; c < 10; ++c) QCOMPARE(result.StringGrid1->columnWidth(c), widths[c]);
     QCOMPARE(result.GroupBox1->title(), QStringLiteral("「結果表示」の内容をエクスポート"));
     QCOMPARE(result.ComboBox1->count(), 9);
     QCOMPARE(result.ComboBox1->currentText(), QStringLiteral("［未選択］"));
@@ -103,7 +106,7 @@ class WindowsTest : public QObject {
                  ",,6038999,京都府京都市北区,,,,京都府京都市北区紫野,一部を除きＯＫ！\r\n"));
     model.Fill(lines);
     QCOMPARE(model.rowCount(), 4);
-    QCOMPARE(model.columnCount(), 9);
+    QCOMPARE(model.columnCount(), 10);
     QCOMPARE(model.index(0, 0).data().toString(), QStringLiteral("山田"));
     QCOMPARE(model.index(1, 0).data().toString(), QStringLiteral("a,b"));
     QCOMPARE(model.index(1, 1).data().toString(), QStringLiteral(" "));
@@ -115,6 +118,28 @@ class WindowsTest : public QObject {
     for (int r = 0; r < 4; ++r) {
       for (int c = 0; c < 9; ++c) QCOMPARE(model.index(r, c).data(Qt::ForegroundRole), colours[r]);
     }
+
+    // The judgements come later, all at once; until then their cells are empty and the filter
+    // that keeps the rows needing the user keeps none.
+    const int judged = ResultGridModel::JudgementColumn;
+    QCOMPARE(model.headerData(judged, Qt::Horizontal).toString(), QStringLiteral("判定"));
+    QCOMPARE(model.index(0, judged).data().toString(), QString());
+    NeedsUserFilter filter;
+    filter.setSourceModel(&model);
+    filter.ShowOnlyNeedsUser(true);
+    QCOMPARE(filter.rowCount(), 0);
+    model.SetJudgements({Judgement::NoProblem, Judgement::NeedsFix});
+    QVERIFY(!model.Judged());
+    model.SetJudgements({Judgement::NoProblem, Judgement::NeedsFix, Judgement::NotationOnly,
+                         Judgement::NeedsCheck});
+    filter.JudgementsChanged();
+    QCOMPARE(model.NeedsUserCount(), 2);
+    QCOMPARE(model.index(2, judged).data().toString(), QStringLiteral("問題なし（表記の違い）"));
+    QCOMPARE(model.index(3, judged).data(Qt::BackgroundRole), QVariant(QColor(255, 240, 153)));
+    QCOMPARE(filter.rowCount(), 2);
+    QCOMPARE(filter.mapToSource(filter.index(1, 0)).row(), 3);
+    filter.ShowOnlyNeedsUser(false);
+    QCOMPARE(filter.rowCount(), 4);
 
     const ResultList none = NewResultList();
     model.Fill(none);
