@@ -1,6 +1,7 @@
 #include "workbook/BookSource.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,11 +20,16 @@ constexpr std::string_view CompoundMagic = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
 // How much UTF-8 text is converted to code page 932 at a time: whole lines, about this much.
 constexpr std::size_t ConvertPiece = 1 << 20;
 
-// The first bytes of the file at `path`; nothing when it cannot be read (LoadAddressBook then
-// says why).
+// The first bytes of the regular file at `path`; nothing when it cannot be read (LoadAddressBook
+// then says why) or is no regular file: what is read from a pipe would be lost to the reader.
 std::optional<std::string> ReadHead(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return std::nullopt;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return std::nullopt;
+  }
   char head[8];
   ssize_t got = 0;
   do {

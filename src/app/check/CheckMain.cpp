@@ -35,6 +35,8 @@
 #include "stringlist/Concurrent.h"
 #include "stringlist/Cp932.h"
 #include "stringlist/Errors.h"
+#include "workbook/BookSource.h"
+#include "workbook/WorkbookWriter.h"
 
 namespace sorano {
 namespace {
@@ -232,6 +234,11 @@ int Check(int argc, char** argv, Stage& stage) {
     PrintEdition(options.DataDir.empty() ? PostalDataFolder(layout) : options.DataDir);
     return ExitDone;
   }
+  if (options.Format == OutputFormat::Xlsx && options.OutputPath.empty() &&
+      ::isatty(STDOUT_FILENO) == 1) {
+    PrintError("Excel ブックは端末には書き出せません。-o で出力ファイルを指定してください。");
+    return ExitUsage;
+  }
   if (!options.OutputPath.empty() && OutputExists(options.OutputPath)) {
     PrintError("出力ファイル「" + options.OutputPath + "」は既にあります。上書きはしません。");
     return ExitUsage;
@@ -260,7 +267,7 @@ int Check(int argc, char** argv, Stage& stage) {
   ExplainSetup explain(options.Explain,
                        options.DataDir.empty() ? ExecutableDir() + "/data" : options.DataDir);
   std::exception_ptr buildError, bookError;
-  BookLoad load;
+  LoadedBook loaded;
   messages.SetReportLead("郵便番号データを読み込めません。");
   messages.Hold();
   // Both are read on threads of their own, which keep their exceptions (one leaving a thread
@@ -278,7 +285,7 @@ int Check(int argc, char** argv, Stage& stage) {
        },
        [&] {
          try {
-           load = LoadAddressBook(options.BookPath);
+           loaded = LoadBook(options.BookPath, SheetChoice{-1, options.Sheet});
          } catch (...) {
            bookError = std::current_exception();
          }
@@ -294,6 +301,18 @@ int Check(int argc, char** argv, Stage& stage) {
     messages.Discard();
     stage = Stage::ReadingBook;
     std::rethrow_exception(bookError);
+  }
+  BookLoad& load = loaded.Load;
+  if (!options.Sheet.empty() && !loaded.IsWorkbook && load.Status == BookLoadStatus::Loaded) {
+    messages.Discard();
+    PrintError("--sheet：住所録「" + options.BookPath +
+               "」は CSV ファイルです（シートは Excel ブックにだけ指定できます）。");
+    return ExitUsage;
+  }
+  if (loaded.Problem == WorkbookProblem::SheetMissing) {
+    messages.Discard();
+    PrintError("--sheet：" + ToUtf8(load.Reason));
+    return ExitUsage;
   }
   if (load.Status != BookLoadStatus::Loaded) {
     messages.Discard();
@@ -374,7 +393,15 @@ int Check(int argc, char** argv, Stage& stage) {
   }
   output = std::move(run.Pieces);
   load.Book = AddressBook();
-  if (options.Encoding == OutputEncoding::Utf8) {
+  if (options.Format == OutputFormat::Xlsx) {
+    // The workbook holds the export's rows and fields, the sheet named after the choice.
+    std::string text;
+    for (std::string& piece : output) {
+      text += piece;
+      std::string().swap(piece);
+    }
+    output.assign(1, ResultsWorkbook(text, ExportFilterText(options.Filter), ResultColouring()));
+  } else if (options.Encoding == OutputEncoding::Utf8) {
     ConvertToUtf8(output);
     output.front().insert(0, "\xEF\xBB\xBF");
   }
