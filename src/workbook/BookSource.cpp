@@ -119,22 +119,25 @@ WorkbookError CompoundFileError(std::string_view bytes) {
 }
 
 AddressBook BookFromSheet(const SheetCells& cells, std::uint64_t limit) {
-  // A cell's text as a field: its line breaks removed, as in a CSV book's quoted field.
-  auto field = [](std::string_view text, std::string& out) {
+  // A cell's text as a field: its line breaks removed, as in a CSV book's quoted field. The view
+  // points into `text`, or into `out` when a line break had to go.
+  auto field = [](std::string_view text, std::string& out) -> std::string_view {
+    if (text.find_first_of("\r\n") == std::string_view::npos) return text;
     out.clear();
     for (const char c : text) {
       if (c != '\r' && c != '\n') out.push_back(c);
     }
+    return out;
   };
   std::string scratch;
   std::uint32_t width = 0;
   std::uint64_t rows = 0, textBytes = 0;
   for (std::size_t k = 0; k < cells.Cells.size(); ++k) {
     const SheetCells::Cell& cell = cells.Cells[k];
-    field(cells.Text(cell), scratch);
-    if (scratch.empty()) continue;
+    const std::string_view text = field(cells.Text(cell), scratch);
+    if (text.empty()) continue;
     width = std::max(width, cell.Column + 1);
-    textBytes += scratch.size() + 2;
+    textBytes += text.size() + 2;
     if (k == 0 || cells.Cells[k - 1].Row != cell.Row) ++rows;
   }
   // Each field at most twice its text, and a comma; each line CR LF.
@@ -154,10 +157,8 @@ AddressBook BookFromSheet(const SheetCells& cells, std::uint64_t limit) {
     std::fill(row.begin(), row.end(), std::string_view());
     for (; k < cells.Cells.size() && cells.Cells[k].Row == r; ++k) {
       const SheetCells::Cell& cell = cells.Cells[k];
-      std::string& text = texts[cell.Column];
-      field(cells.Text(cell), text);
-      row[cell.Column] = text;
-      any |= !text.empty();
+      row[cell.Column] = field(cells.Text(cell), texts[cell.Column]);
+      any |= !row[cell.Column].empty();
     }
     if (!any) continue;
     for (std::uint32_t c = 0; c < width; ++c) {

@@ -35,6 +35,17 @@ Decimal ToDecimal(double value) {
   return d;
 }
 
+// True for a whole number below 1e15 (0 and above): all its digits are significant ones.
+bool IsWholeNumber(double v) { return v >= 0 && v < 1e15 && v == std::floor(v); }
+
+// The digits of such a number, without leading zeros ("" for 0).
+std::string WholeDigits(double v) {
+  char text[24];
+  const auto written = std::to_chars(text, text + sizeof text, static_cast<long long>(v));
+  std::string digits(text, written.ptr);
+  return digits == "0" ? std::string() : digits;
+}
+
 // The integer digits and `decimals` fraction digits of |value|, rounded half away from zero.
 void RoundDecimal(const Decimal& d, int decimals, std::string& integer, std::string& fraction) {
   // Digits up to the kept position, as one run: integer digits then fraction digits.
@@ -730,7 +741,13 @@ std::string FormatNumberSection(double value, const Section& s) {
     }
   }
   std::string integer, fraction;
-  RoundDecimal(ToDecimal(v), decimals, integer, fraction);
+  if (IsWholeNumber(v)) {
+    // Most numbers of an address book are whole: their digits need no rounding.
+    integer = WholeDigits(v);
+    fraction.assign(static_cast<std::size_t>(decimals), '0');
+  } else {
+    RoundDecimal(ToDecimal(v), decimals, integer, fraction);
+  }
   // Placeholders of the fraction: '#' drops trailing zeros, '?' turns them into spaces.
   for (std::size_t k = fracDigits.size(); k-- > 0;) {
     if (fraction[k] != '0' || fracDigits[k] == '0') break;
@@ -829,6 +846,11 @@ std::string_view BuiltInNumberFormat(int id) {
 std::string FormatGeneral(double value) {
   if (!std::isfinite(value)) return "#NUM!";
   if (value == 0) return "0";
+  if (IsWholeNumber(std::fabs(value))) {
+    std::string s = value < 0 ? "-" : "";
+    s += WholeDigits(std::fabs(value));
+    return s;
+  }
   const double magnitude = std::fabs(value);
   char text[64];
   if (magnitude >= 1e15 || magnitude < 1e-9) {
@@ -859,9 +881,24 @@ std::string FormatGeneral(double value) {
   return s;
 }
 
+struct NumberFormat::Sections {
+  std::vector<Section> All;
+};
+
+NumberFormat::NumberFormat(std::string_view code)
+    : Sections_(std::make_unique<Sections>(Sections{ParseSections(code)})) {}
+
+NumberFormat::~NumberFormat() = default;
+NumberFormat::NumberFormat(NumberFormat&&) noexcept = default;
+NumberFormat& NumberFormat::operator=(NumberFormat&&) noexcept = default;
+
 std::string FormatNumber(double value, std::string_view code, bool date1904) {
+  return NumberFormat(code).Format(value, date1904);
+}
+
+std::string NumberFormat::Format(double value, bool date1904) const {
   if (!std::isfinite(value)) return FormatGeneral(value);
-  std::vector<Section> sections = ParseSections(code);
+  const std::vector<Section>& sections = Sections_->All;
   // The text section takes no numbers.
   std::vector<const Section*> numeric;
   for (const Section& s : sections) {

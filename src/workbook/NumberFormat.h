@@ -12,10 +12,28 @@
 // (Japanese eras included) and elapsed times. Colours, fill characters and locales change
 // nothing in the text; a code this reader cannot follow shows the number as General does.
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace sorano {
+
+// A format code read once, for the many cells that share it.
+class NumberFormat {
+ public:
+  // Reads `code` (UTF-8); any text is accepted.
+  explicit NumberFormat(std::string_view code);
+  ~NumberFormat();
+  NumberFormat(NumberFormat&&) noexcept;
+  NumberFormat& operator=(NumberFormat&&) noexcept;
+
+  // FormatNumber(value, code, date1904) of the code read.
+  std::string Format(double value, bool date1904 = false) const;
+
+ private:
+  struct Sections;
+  std::unique_ptr<Sections> Sections_;
+};
 
 // The format code of built-in format `id` as Excel shows it in a Japanese locale (14 is
 // "yyyy/m/d", 31 "yyyy\"年\"m\"月\"d\"日\""); "General" for 0 and for ids that are not built in.

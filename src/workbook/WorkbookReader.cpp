@@ -7,6 +7,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "stringlist/Concurrent.h"
 #include "workbook/NumberFormat.h"
 #include "workbook/WorkbookError.h"
 #include "workbook/WorkbookZip.h"
@@ -257,7 +258,11 @@ class SharedStringsHandler : public XmlHandler {
   void End(std::string_view name) override {
     if (name == "si" && InItem_) {
       InItem_ = false;
-      Texts_ += DecodeXmlEscapes(Item_.Value);
+      if (Item_.Value.find("_x") == std::string::npos) {
+        Texts_ += Item_.Value;
+      } else {
+        Texts_ += DecodeXmlEscapes(Item_.Value);
+      }
       Ends_.push_back(Texts_.size());
     } else if (InItem_) {
       Item_.End(name);
@@ -281,6 +286,10 @@ struct WorkbookReader::Styles : public XmlHandler {
   std::vector<int> CellFormats;
   bool InCellXfs = false;
   bool InNumFmts = false;
+  // Each code read once; the format of each cell style, General beyond them.
+  std::map<std::string, NumberFormat, std::less<>> Compiled;
+  std::vector<const NumberFormat*> ByStyle;
+  const NumberFormat* General = nullptr;
 
   void Start(std::string_view name, const char** a) override {
     if (name == "numFmts") InNumFmts = true;
@@ -304,28 +313,50 @@ struct WorkbookReader::Styles : public XmlHandler {
   }
   void Text(std::string_view) override {}
 
-  // The format code of cell style `index`.
-  std::string_view Code(std::size_t index) const {
-    if (index >= CellFormats.size()) return "General";
-    const int id = CellFormats[index];
-    if (const auto found = Custom.find(id); found != Custom.end()) return found->second;
-    return BuiltInNumberFormat(id);
+  // Reads every style's code once it is known.
+  void Compile() {
+    auto compiled = [this](std::string_view code) {
+      auto found = Compiled.find(code);
+      if (found == Compiled.end()) found = Compiled.emplace(std::string(code), NumberFormat(code)).first;
+      return &found->second;
+    };
+    General = compiled("General");
+    for (const int id : CellFormats) {
+      const auto custom = Custom.find(id);
+      ByStyle.push_back(compiled(custom != Custom.end() ? std::string_view(custom->second)
+                                                        : BuiltInNumberFormat(id)));
+    }
+  }
+
+  // The format of cell style `index`.
+  const NumberFormat& Format(std::size_t index) const {
+    return index < ByStyle.size() ? *ByStyle[index] : *General;
   }
 };
 
 namespace {
 
-// Reads the cells of a sheet's part as they stream by.
+// The kinds of cell the attribute t names.
+enum class CellType { Number, Shared, Inline, Formula, Boolean, Error, Date };
+
+CellType TypeOf(const char* t) {
+  if (t == nullptr) return CellType::Number;
+  const std::string_view type(t);
+  if (type == "s") return CellType::Shared;
+  if (type == "inlineStr") return CellType::Inline;
+  if (type == "str") return CellType::Formula;
+  if (type == "b") return CellType::Boolean;
+  if (type == "e") return CellType::Error;
+  if (type == "d") return CellType::Date;
+  return CellType::Number;
+}
+
+// Reads the cells of a sheet's part as they stream by. A shared string's cell keeps the
+// string's number in Offset until the shared strings are known.
 class SheetHandler : public XmlHandler {
  public:
-  SheetHandler(SheetCells& out, std::string_view shared,
-               const std::vector<std::size_t>& sharedEnds, bool date1904,
-               const std::function<std::string_view(std::size_t)>& code)
-      : Out_(out),
-        Shared_(shared),
-        SharedEnds_(sharedEnds),
-        Date1904_(date1904),
-        Code_(code) {}
+  SheetHandler(SheetCells& out, const WorkbookReader::Styles& styles, bool date1904)
+      : Out_(out), Styles_(styles), Date1904_(date1904) {}
 
   std::vector<std::string> Merges;
 
@@ -341,7 +372,23 @@ class SheetHandler : public XmlHandler {
       }
       return;
     }
-    if (name == "row") {
+    if (name == "c") {
+      InCell_ = true;
+      Value_.clear();
+      HasValue_ = false;
+      InInline_ = false;
+      const char* r = XmlAttribute(a, "r");
+      std::uint32_t column = NextColumn_, row = Row_;
+      if (r != nullptr && !ParseReference(r, column, row)) Damaged("セル番地「" + std::string(r) + "」");
+      if (r == nullptr && column >= MaxColumns) Damaged("列が多すぎます");
+      Column_ = column;
+      CellRow_ = row;
+      NextColumn_ = column + 1;
+      Type_ = TypeOf(XmlAttribute(a, "t"));
+      const char* s = XmlAttribute(a, "s");
+      const auto style = s != nullptr ? ParseInteger(s) : std::nullopt;
+      Style_ = style && *style >= 0 ? static_cast<std::size_t>(*style) : 0;
+    } else if (name == "row") {
       const char* r = XmlAttribute(a, "r");
       if (r != nullptr) {
         const auto n = ParseInteger(r);
@@ -353,24 +400,6 @@ class SheetHandler : public XmlHandler {
       }
       Started_ = true;
       NextColumn_ = 0;
-    } else if (name == "c") {
-      InCell_ = true;
-      Value_.clear();
-      HasValue_ = false;
-      InInline_ = false;
-      Inline_.Clear();
-      const char* r = XmlAttribute(a, "r");
-      std::uint32_t column = NextColumn_, row = Row_;
-      if (r != nullptr && !ParseReference(r, column, row)) Damaged("セル番地「" + std::string(r) + "」");
-      if (r == nullptr && column >= MaxColumns) Damaged("列が多すぎます");
-      Column_ = column;
-      CellRow_ = row;
-      NextColumn_ = column + 1;
-      const char* t = XmlAttribute(a, "t");
-      Type_ = t != nullptr ? t : "n";
-      const char* s = XmlAttribute(a, "s");
-      const auto style = s != nullptr ? ParseInteger(s) : std::nullopt;
-      Style_ = style && *style >= 0 ? static_cast<std::size_t>(*style) : 0;
     } else if (name == "mergeCell") {
       if (const char* ref = XmlAttribute(a, "ref")) Merges.emplace_back(ref);
     }
@@ -414,41 +443,47 @@ class SheetHandler : public XmlHandler {
 
   void Finish() {
     if (!HasValue_) return;
-    if (Type_ == "inlineStr") {
-      Add(DecodeXmlEscapes(Inline_.Value));
-    } else if (Type_ == "s") {
-      const auto index = ParseInteger(Value_);
-      if (!index || *index < 0 || static_cast<std::size_t>(*index) >= SharedEnds_.size()) {
-        Damaged("共有文字列の番号「" + Value_ + "」");
+    switch (Type_) {
+      case CellType::Inline:
+        Add(DecodeXmlEscapes(Inline_.Value));
+        break;
+      case CellType::Shared: {
+        const auto index = ParseInteger(Value_);
+        if (!index || *index < 0) Damaged("共有文字列の番号「" + Value_ + "」");
+        SheetCells::Cell cell;
+        cell.Row = CellRow_;
+        cell.Column = Column_;
+        cell.Offset = static_cast<std::size_t>(*index);
+        cell.Shared = true;
+        Out_.Cells.push_back(cell);
+        break;
       }
-      const std::size_t k = static_cast<std::size_t>(*index);
-      const std::size_t begin = k == 0 ? 0 : SharedEnds_[k - 1];
-      Add(Shared_.substr(begin, SharedEnds_[k] - begin));
-    } else if (Type_ == "str") {
-      Add(DecodeXmlEscapes(Value_));
-    } else if (Type_ == "b") {
-      Add(Value_ == "1" || Value_ == "true" ? "TRUE" : "FALSE");
-    } else if (Type_ == "e") {
-      Add(Value_);
-    } else if (Type_ == "d") {
-      const auto serial = IsoToSerial(Value_, Date1904_);
-      Add(serial ? FormatNumber(*serial, Code_(Style_), Date1904_) : Value_);
-    } else {
-      const auto number = ParseDouble(Value_);
-      if (!number) {
-        // Not a number after all: shown as it stands.
+      case CellType::Formula:
+        Add(DecodeXmlEscapes(Value_));
+        break;
+      case CellType::Boolean:
+        Add(Value_ == "1" || Value_ == "true" ? "TRUE" : "FALSE");
+        break;
+      case CellType::Error:
         Add(Value_);
-      } else {
-        Add(FormatNumber(*number, Code_(Style_), Date1904_));
+        break;
+      case CellType::Date: {
+        const auto serial = IsoToSerial(Value_, Date1904_);
+        Add(serial ? Styles_.Format(Style_).Format(*serial, Date1904_) : Value_);
+        break;
+      }
+      case CellType::Number: {
+        // Not a number after all: shown as it stands.
+        const auto number = ParseDouble(Value_);
+        Add(number ? Styles_.Format(Style_).Format(*number, Date1904_) : Value_);
+        break;
       }
     }
   }
 
   SheetCells& Out_;
-  std::string_view Shared_;
-  const std::vector<std::size_t>& SharedEnds_;
+  const WorkbookReader::Styles& Styles_;
   bool Date1904_;
-  const std::function<std::string_view(std::size_t)>& Code_;
   bool Started_ = false;
   std::uint32_t Row_ = 0;
   std::uint32_t NextColumn_ = 0;
@@ -458,7 +493,7 @@ class SheetHandler : public XmlHandler {
   bool HasValue_ = false;
   std::uint32_t Column_ = 0;
   std::uint32_t CellRow_ = 0;
-  std::string Type_;
+  CellType Type_ = CellType::Number;
   std::size_t Style_ = 0;
   std::string Value_;
   StringItemReader Inline_;
@@ -560,12 +595,10 @@ WorkbookReader::WorkbookReader(std::string_view bytes, const WorkbookLimits& lim
     if (EndsWith(r.Type, "/styles")) {
       if (const auto index = zip.Find(part)) ParsePart(zip, *index, Limits_.OtherBytes, *Styles_);
     } else if (EndsWith(r.Type, "/sharedStrings")) {
-      if (const auto index = zip.Find(part)) {
-        SharedStringsHandler strings(Shared_, SharedEnds_);
-        ParsePart(zip, *index, Limits_.SharedStringBytes, strings);
-      }
+      SharedPart_ = zip.Find(part);
     }
   }
+  Styles_->Compile();
 }
 
 WorkbookReader::~WorkbookReader() = default;
@@ -575,11 +608,28 @@ SheetCells WorkbookReader::ReadSheet(std::size_t index) const {
   const auto part = Zip_->Find(sheet.Part);
   if (!part) Damaged("シート「" + sheet.Name + "」の「" + sheet.Part + "」がありません");
   SheetCells cells;
-  const std::function<std::string_view(std::size_t)> code = [this](std::size_t style) {
-    return Styles_->Code(style);
-  };
-  SheetHandler handler(cells, Shared_, SharedEnds_, Date1904_, code);
-  ParsePart(*Zip_, *part, Limits_.SheetBytes, handler);
+  // About one cell in 40 bytes of the part, a text in 8: room made once, within the limit.
+  const std::uint64_t size = std::min(Zip_->DeclaredSize(*part), Limits_.SheetBytes);
+  cells.Cells.reserve(static_cast<std::size_t>(size / 40));
+  cells.Texts.reserve(static_cast<std::size_t>(size / 8));
+  auto shared = std::make_shared<std::string>();
+  std::vector<std::size_t> sharedEnds;
+  SheetHandler handler(cells, *Styles_, Date1904_);
+  RunTogether(
+      [&] {
+        if (!SharedPart_) return;
+        SharedStringsHandler strings(*shared, sharedEnds);
+        ParsePart(*Zip_, *SharedPart_, Limits_.SharedStringBytes, strings);
+      },
+      [&] { ParsePart(*Zip_, *part, Limits_.SheetBytes, handler); });
+  for (SheetCells::Cell& cell : cells.Cells) {
+    if (!cell.Shared) continue;
+    const std::size_t k = cell.Offset;
+    if (k >= sharedEnds.size()) Damaged("共有文字列の番号「" + std::to_string(k) + "」");
+    cell.Offset = k == 0 ? 0 : sharedEnds[k - 1];
+    cell.Length = sharedEnds[k] - cell.Offset;
+  }
+  cells.SharedTexts = std::move(shared);
   auto before = [](const SheetCells::Cell& a, const SheetCells::Cell& b) {
     return a.Row != b.Row ? a.Row < b.Row : a.Column < b.Column;
   };

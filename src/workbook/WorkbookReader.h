@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,14 +33,18 @@ struct SheetCells {
     std::uint32_t Column = 0;
     std::size_t Offset = 0;
     std::size_t Length = 0;
+    // The text stands in SharedTexts (a shared string), else in Texts.
+    bool Shared = false;
   };
-  // Every cell's text, one after the other.
+  // The texts of the cells that are no shared strings, one after the other.
   std::string Texts;
+  // The workbook's shared strings, one after the other.
+  std::shared_ptr<const std::string> SharedTexts;
   std::vector<Cell> Cells;
 
   // The text of `cell`.
   std::string_view Text(const Cell& cell) const {
-    return std::string_view(Texts).substr(cell.Offset, cell.Length);
+    return std::string_view(cell.Shared ? *SharedTexts : Texts).substr(cell.Offset, cell.Length);
   }
 };
 
@@ -55,8 +60,8 @@ struct WorkbookLimits {
 
 class WorkbookReader {
  public:
-  // Opens the workbook in `bytes` (which must outlive the object) and reads its list of sheets,
-  // its styles and its shared strings. Throws WorkbookError: Damaged, Encrypted, TooLarge,
+  // Opens the workbook in `bytes` (which must outlive the object) and reads its list of sheets
+  // and its styles. Throws WorkbookError: Damaged, Encrypted, TooLarge,
   // NotWorkbook (another kind of zip: a word-processing document, an OpenDocument spreadsheet,
   // a binary workbook), NoSheet.
   explicit WorkbookReader(std::string_view bytes, const WorkbookLimits& limits = {});
@@ -67,19 +72,21 @@ class WorkbookReader {
   // The worksheets (chart sheets left out), in the workbook's order; at least one.
   const std::vector<SheetInfo>& Sheets() const { return Sheets_; }
 
-  // The cells of sheet `index` (< Sheets().size()). Throws WorkbookError as the constructor.
+  // The cells of sheet `index` (< Sheets().size()); the shared strings are read meanwhile on a
+  // thread of their own. Throws WorkbookError as the constructor.
   SheetCells ReadSheet(std::size_t index) const;
 
- private:
+  // The number format of each cell style, as the sheet's reader looks them up.
   struct Styles;
+
+ private:
   std::unique_ptr<WorkbookZip> Zip_;
   WorkbookLimits Limits_;
   std::vector<SheetInfo> Sheets_;
   bool Date1904_ = false;
   std::unique_ptr<Styles> Styles_;
-  // The shared strings, one after the other, and where each ends.
-  std::string Shared_;
-  std::vector<std::size_t> SharedEnds_;
+  // The part of the shared strings, when there is one.
+  std::optional<std::uint64_t> SharedPart_;
 };
 
 // Replaces the escapes "_xHHHH_" with the UTF-16 units they stand for (pairs of them joined into

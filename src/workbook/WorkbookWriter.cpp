@@ -254,6 +254,8 @@ std::string ResultsWorkbook(std::string_view exportText, std::string_view sheetN
       const CellColours& cell = c < colours.Columns.size() && colours.Columns[c]
                                     ? *colours.Columns[c]
                                     : colours.Row;
+      // An empty field is no cell, unless a background shows it; a text colour would not.
+      if (fields[c].empty() && !cell.Fill) continue;
       lxw_format* format = formats.Get(r == 0, cell);
       // The library takes C strings: a text is written up to its first NUL, which no export
       // field holds.

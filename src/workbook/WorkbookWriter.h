@@ -46,7 +46,7 @@ using RowColouring = std::function<void(const std::vector<std::string_view>& hea
 // The workbook of an export file's text `exportText` (code page 932, every line ended by CR LF,
 // the first the header line): one sheet named `sheetName` (code page 932; characters a sheet
 // name cannot hold become "_", and it is cut to 31 characters), the same rows and fields, each a
-// text cell; the header row bold and frozen, an autofilter over it, every column as wide as its
+// text cell (an empty field no cell, unless its colours give it a background); the header row bold and frozen, an autofilter over it, every column as wide as its
 // longest text (within limits); every data row coloured by `colouring` when given. Returns the
 // bytes of the .xlsx file. Throws FileCreateError when the workbook cannot be made (its working
 // files go to a private folder below $TMPDIR or /tmp, removed on every outcome).

@@ -59,6 +59,13 @@ std::string WorkbookZip::Name(std::uint64_t index) const {
   return name != nullptr ? name : std::string();
 }
 
+std::uint64_t WorkbookZip::DeclaredSize(std::uint64_t index) const {
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_stat_index(Archive_, index, 0, &st) != 0 || (st.valid & ZIP_STAT_SIZE) == 0) return 0;
+  return st.size;
+}
+
 void WorkbookZip::Read(std::uint64_t index, std::uint64_t limit,
                        const std::function<void(std::string_view)>& sink) const {
   zip_stat_t st;

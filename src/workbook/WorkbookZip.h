@@ -39,6 +39,9 @@ class WorkbookZip {
   // The name of part `index`, as stored.
   std::string Name(std::uint64_t index) const;
 
+  // The size part `index` declares once inflated; 0 when unknown.
+  std::uint64_t DeclaredSize(std::uint64_t index) const;
+
  private:
   std::string_view Bytes_;
   zip* Archive_ = nullptr;

@@ -11,12 +11,12 @@
 namespace sorano {
 namespace {
 
-// The separator expat puts between a namespace and a local name.
-constexpr char NamespaceSeparator = '\x01';
-
+// The name after its prefix ("c" of "x:c"). Namespaces are not resolved: it would cost more
+// than the rest of the reading, and the parts' own names tell them apart.
 std::string_view LocalName(const char* name) {
-  const char* local = std::strrchr(name, NamespaceSeparator);
-  return local != nullptr ? std::string_view(local + 1) : std::string_view(name);
+  std::string_view whole(name);
+  const std::size_t colon = whole.rfind(':');
+  return colon == std::string_view::npos ? whole : whole.substr(colon + 1);
 }
 
 // What the callbacks share: the handler, and an exception it threw, kept until expat has
@@ -79,7 +79,7 @@ const char* XmlAttribute(const char** attributes, std::string_view name) {
 }
 
 XmlStream::XmlStream(XmlHandler& handler, std::string part)
-    : Handler_(handler), Part_(std::move(part)), Parser_(XML_ParserCreateNS(nullptr, NamespaceSeparator)) {
+    : Handler_(handler), Part_(std::move(part)), Parser_(XML_ParserCreate(nullptr)) {
   if (Parser_ == nullptr) throw std::bad_alloc();
   XML_SetElementHandler(Parser_, OnStart, OnEnd);
   XML_SetCharacterDataHandler(Parser_, OnText);

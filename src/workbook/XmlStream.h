@@ -1,6 +1,6 @@
 #pragma once
 // The XML parts of a workbook read as a stream of events through expat: elements by their local
-// names (the namespace prefix a writer chose does not matter), attributes by local name, and
+// names (the prefix a writer chose does not matter: "x:c" is "c"), attributes by local name, and
 // text. A part with a document type declaration is refused, so that no entity is ever expanded.
 
 #include <string>
@@ -15,7 +15,7 @@ class XmlHandler {
  public:
   virtual ~XmlHandler() = default;
   // An element starts; `attributes` is expat's list of name, value pairs ending in nullptr,
-  // each name either plain or "namespace\x01local". Read them with XmlAttribute.
+  // each name as written ("r", "r:id"). Read them with XmlAttribute.
   virtual void Start(std::string_view name, const char** attributes) = 0;
   // The element last started and not yet ended ends.
   virtual void End(std::string_view name) = 0;

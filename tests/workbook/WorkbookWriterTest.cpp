@@ -121,8 +121,8 @@ TEST(WorkbookWriterTest, AnotherProgramSeesTextCellsColoursAFrozenHeaderAndAFilt
     for (std::size_t c = 0; c < expect[r].size(); ++c) {
       if (c > 0) want += "\t";
       const std::string& text = expect[r][c];
-      // An empty field is a cell with its format and no value.
-      want += text + "|" + colours[r] + "|" + (text.empty() ? "n:@" : r == 0 ? "b" : "t");
+      // An empty field is no cell.
+      if (!text.empty()) want += text + "|" + colours[r] + "|" + (r == 0 ? "b" : "t");
     }
     EXPECT_EQ(line, want);
   }

@@ -2,7 +2,8 @@
 """Reads a results workbook with openpyxl, as another program would, and prints what a test
 compares: the sheet's name, the frozen cell, the autofilter, then every row as its cells, each
 "text|colour|kind" (colour the font's RGB or "-"; kind: b for a bold text cell, t for a text
-cell, anything else its data type and number format). Exit 3 when openpyxl is missing."""
+cell, anything else its data type and number format), an empty cell as nothing. Exit 3 when
+openpyxl is missing."""
 import sys
 
 try:
@@ -27,8 +28,10 @@ for row in sheet.iter_rows():
             kind = "b" if cell.font.b else "t"
         else:
             kind = cell.data_type + ":" + cell.number_format
-        value = "" if cell.value is None else str(cell.value)
-        cells.append(value + "|" + str(colour)[-6:] + "|" + kind)
+        if cell.value is None:
+            cells.append("")
+            continue
+        cells.append(str(cell.value) + "|" + str(colour)[-6:] + "|" + kind)
     print("\t".join(cells))
 widths = [sheet.column_dimensions[openpyxl.utils.get_column_letter(c)].width
           for c in range(1, sheet.max_column + 1)]
