@@ -16,7 +16,7 @@
 #include "FuzzSupport.h"
 #include "stringlist/CommaText.h"
 #include "stringlist/Cp932.h"
-#include "support/ZipBuilder.h"
+#include "WorkbookFixture.h"
 #include "workbook/BookSource.h"
 #include "workbook/NumberFormat.h"
 #include "workbook/WorkbookError.h"

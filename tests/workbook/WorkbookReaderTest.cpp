@@ -8,7 +8,7 @@
 
 #include "stringlist/CommaText.h"
 #include "support/TestSupport.h"
-#include "support/ZipBuilder.h"
+#include "WorkbookFixture.h"
 #include "workbook/BookSource.h"
 #include "workbook/WorkbookReader.h"
 
@@ -182,24 +182,24 @@ TEST(WorkbookReaderTest, RefusesWhatIsNoReadableWorkbookWithASentence) {
   std::vector<test::ZipItem> xlsb = items;
   for (auto& i : xlsb) {
     if (i.Name == "_rels/.rels") {
-      i.Data = "<Relationships><Relationship Id=\"r\" Type=\"http://x/officeDocument\" "
+      i.Content = "<Relationships><Relationship Id=\"r\" Type=\"http://x/officeDocument\" "
                "Target=\"xl/workbook.bin\"/></Relationships>";
     }
   }
   std::vector<test::ZipItem> doctype = items;
   for (auto& i : doctype) {
     if (i.Name.ends_with("sheet1.xml")) {
-      i.Data = "<?xml version=\"1.0\"?><!DOCTYPE worksheet [<!ENTITY a \"aaaa\">]><worksheet/>";
+      i.Content = "<?xml version=\"1.0\"?><!DOCTYPE worksheet [<!ENTITY a \"aaaa\">]><worksheet/>";
     }
   }
   std::vector<test::ZipItem> document = items;
   for (auto& i : document) {
-    if (i.Name == "xl/workbook.xml") i.Data = "<document/>";
+    if (i.Name == "xl/workbook.xml") i.Content = "<document/>";
   }
   std::vector<test::ZipItem> chartOnly = items;
   for (auto& i : chartOnly) {
     if (i.Name == "xl/_rels/workbook.xml.rels") {
-      i.Data = "<Relationships><Relationship Id=\"rId1\" Type=\"http://x/chartsheet\" "
+      i.Content = "<Relationships><Relationship Id=\"rId1\" Type=\"http://x/chartsheet\" "
                "Target=\"chartsheets/sheet1.xml\"/></Relationships>";
     }
   }
