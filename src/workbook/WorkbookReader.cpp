@@ -608,8 +608,9 @@ SheetCells WorkbookReader::ReadSheet(std::size_t index) const {
   const auto part = Zip_->Find(sheet.Part);
   if (!part) Damaged("シート「" + sheet.Name + "」の「" + sheet.Part + "」がありません");
   SheetCells cells;
-  // About one cell in 40 bytes of the part, a text in 8: room made once, within the limit.
-  const std::uint64_t size = std::min(Zip_->DeclaredSize(*part), Limits_.SheetBytes);
+  // About one cell in 40 bytes of the part, a text in 8: room made once for a sheet of a
+  // million cells at most, since the declared size may lie.
+  const std::uint64_t size = std::min<std::uint64_t>(Zip_->DeclaredSize(*part), 40 << 20);
   cells.Cells.reserve(static_cast<std::size_t>(size / 40));
   cells.Texts.reserve(static_cast<std::size_t>(size / 8));
   auto shared = std::make_shared<std::string>();

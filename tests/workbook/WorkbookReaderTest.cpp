@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "stringlist/CommaText.h"
+#include "support/AllocationLimit.h"
 #include "support/TestSupport.h"
 #include "WorkbookFixture.h"
 #include "workbook/BookSource.h"
@@ -286,6 +287,16 @@ TEST(WorkbookReaderTest, APartBeyondItsLimitIsRefusedBeforeItIsInflated) {
   loaded = LoadZip(items);
   ASSERT_TRUE(loaded.Problem.has_value());
   EXPECT_EQ(*loaded.Problem, WorkbookProblem::TooLarge);
+  // Declared just within the limit but small: no room is made for what is not there.
+  for (auto& i : items) {
+    if (i.Name.ends_with("sheet1.xml")) i.DeclaredSize = (1u << 30) - 1;
+  }
+  {
+    test::AllocationLimit most(64 << 20);
+    loaded = LoadZip(items);
+  }
+  EXPECT_TRUE(loaded.Load.Status == BookLoadStatus::Loaded ||
+              loaded.Problem == WorkbookProblem::Damaged);
   // Declared small but inflating beyond: never more than the limit is inflated.
   for (auto& i : items) {
     if (i.Name.ends_with("sheet1.xml")) i.DeclaredSize = 1000;
