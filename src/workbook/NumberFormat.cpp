@@ -59,9 +59,7 @@ void RoundDecimal(const Decimal& d, int decimals, std::string& integer, std::str
   }
   const bool up = kept >= 0 && kept < static_cast<int>(d.Digits.size()) &&
                   d.Digits[static_cast<std::size_t>(kept)] >= '5';
-  // The digits left of the kept ones that are zeros (a small number).
   std::string all = run;
-  const int total = std::max(0, kept);
   if (up) {
     int i = static_cast<int>(all.size()) - 1;
     while (i >= 0 && all[static_cast<std::size_t>(i)] == '9') all[static_cast<std::size_t>(i--)] = '0';
@@ -71,9 +69,8 @@ void RoundDecimal(const Decimal& d, int decimals, std::string& integer, std::str
       all.insert(all.begin(), '1');
     }
   }
-  // all holds `total` (or one more, after a carry) digits whose last `decimals` are fraction.
+  // The kept digits (one more after a carry), the last `decimals` of them the fraction's.
   const int length = static_cast<int>(all.size());
-  (void)total;
   if (length <= decimals) {
     integer.clear();
     fraction = std::string(static_cast<std::size_t>(decimals - length), '0') + all;
@@ -618,9 +615,7 @@ std::string FormatFraction(double value, const std::vector<Token>& tokens, std::
       }
     }
   }
-  if (!fixedDenominator.empty() && after.empty()) {
-    // The denominator was a literal and has been written with it.
-  }
+  // A denominator given as a literal ("# ?/8") has been written with the literals.
   return out;
 }
 
@@ -689,7 +684,7 @@ std::string FormatNumberSection(double value, const Section& s) {
   std::vector<char> intDigits, fracDigits, expDigits;
   std::vector<std::string> intBetween;
   std::string pending;
-  std::string prefix, suffix;
+  std::string prefix;
   bool started = false;
   for (std::size_t k = 0; k < integerEnd; ++k) {
     const Token& t = tokens[k];
@@ -701,11 +696,12 @@ std::string FormatNumberSection(double value, const Section& s) {
       started = true;
     } else if (t.K == Kind::Literal || t.K == Kind::Percent) {
       pending += t.Text;
-    } else if (t.K == Kind::General) {
-      pending += "";
     }
   }
-  if (!started) prefix += pending, pending.clear();
+  if (!started) {
+    prefix += pending;
+    pending.clear();
+  }
   std::string afterInteger = pending;
   pending.clear();
   std::size_t fracEnd = exponent;
@@ -761,7 +757,6 @@ std::string FormatNumberSection(double value, const Section& s) {
   out += afterInteger;
   // The rest in order: the point, the fraction's digits with their literals, the exponent.
   std::size_t fracUsed = 0;
-  bool exponentWritten = false;
   for (std::size_t k = integerEnd; k < tokens.size(); ++k) {
     const Token& t = tokens[k];
     if (k == point) {
@@ -779,15 +774,12 @@ std::string FormatNumberSection(double value, const Section& s) {
       std::string e = std::to_string(std::abs(exp10));
       while (e.size() < expDigits.size()) e.insert(e.begin(), '0');
       out += e;
-      exponentWritten = true;
     } else if (t.K == Kind::Digit) {
       // exponent digits, written with the exponent
     } else if (t.K == Kind::Literal || t.K == Kind::Percent) {
       out += t.Text;
     }
   }
-  (void)exponentWritten;
-  out += suffix;
   return out;
 }
 
