@@ -142,12 +142,16 @@ void Check(lxw_error error, const std::string& path) {
 void SplitExportLine(std::string_view line, std::vector<std::string_view>& fields,
                      std::vector<std::string>& unquoted) {
   fields.clear();
-  std::size_t used = 0;
+  // The fields read from `unquoted` are pointed at once it has stopped growing, which moves its
+  // strings; until then their places stay empty.
+  thread_local std::vector<std::size_t> quotedFields;
+  quotedFields.clear();
   std::size_t i = 0;
   for (;;) {
     if (i < line.size() && line[i] == '"') {
-      if (used == unquoted.size()) unquoted.emplace_back();
-      std::string& field = unquoted[used++];
+      if (quotedFields.size() == unquoted.size()) unquoted.emplace_back();
+      std::string& field = unquoted[quotedFields.size()];
+      quotedFields.push_back(fields.size());
       field.clear();
       ++i;
       while (i < line.size()) {
@@ -162,7 +166,7 @@ void SplitExportLine(std::string_view line, std::vector<std::string_view>& field
         }
         field.push_back(line[i++]);
       }
-      fields.push_back(field);
+      fields.push_back({});
       // Anything between the closing quote and the comma is not written by the export.
       const std::size_t comma = line.find(',', i);
       if (comma == std::string_view::npos) break;
@@ -175,6 +179,7 @@ void SplitExportLine(std::string_view line, std::vector<std::string_view>& field
       i = comma + 1;
     }
   }
+  for (std::size_t k = 0; k < quotedFields.size(); ++k) fields[quotedFields[k]] = unquoted[k];
 }
 
 std::string ResultsWorkbook(std::string_view exportText, std::string_view sheetName,
