@@ -566,6 +566,8 @@ std::string FormatFraction(double value, const std::vector<Token>& tokens, std::
   std::size_t numeratorStart = slash;
   while (numeratorStart > 0 && tokens[numeratorStart - 1].K == Kind::Digit) --numeratorStart;
   const bool whole = numeratorStart > 0 && !before.empty() && before.front() < numeratorStart;
+  // Beyond whole numbers of fifteen digits a fraction says nothing, and would not fit.
+  if (!(std::fabs(value) < 1e15)) return FormatGeneral(value);
   double v = std::fabs(value);
   long long integer = 0;
   if (whole) {
@@ -574,7 +576,10 @@ std::string FormatFraction(double value, const std::vector<Token>& tokens, std::
   }
   long long bestNum = 0, bestDen = 1;
   if (!fixedDenominator.empty()) {
-    bestDen = std::max(1LL, std::atoll(fixedDenominator.c_str()));
+    // A denominator of up to six digits; more would mean nothing on a screen.
+    const std::string_view digits = std::string_view(fixedDenominator).substr(0, 6);
+    std::from_chars(digits.data(), digits.data() + digits.size(), bestDen);
+    bestDen = std::max(1LL, bestDen);
     bestNum = std::llround(v * static_cast<double>(bestDen));
   } else {
     const int places = std::max<int>(1, std::min<int>(3, static_cast<int>(after.size())));

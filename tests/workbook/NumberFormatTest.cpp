@@ -46,6 +46,8 @@ TEST(NumberFormatTest, ShowsWhatTheSpreadsheetShows) {
       {12345, "##0.0E+0", "12.3E+3"},
       {1.5, "# ?/?", "1 1/2"},
       {0.75, "# ?\?/?\?", " 3/4"},
+      // A number too large for a fraction, as the fuzzer found it.
+      {1e300, "# ?/?", "1E+300"},
       {-5, "0;(0)", "(5)"},
       {0, "0;(0);\"ゼロ\"", "ゼロ"},
       {-5, "[Red]0;[Blue]-0", "-5"},
