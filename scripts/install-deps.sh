@@ -4,6 +4,7 @@
 # harnesses (libFuzzer).
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev unzip zlib1g-dev
+          libzip-dev libexpat1-dev libxlsxwriter-dev python3-openpyxl
           qt6-base-dev qt6-translations-l10n fonts-ipafont-gothic poppler-utils
           python3 unicode-data kanjidic-xml)
 [ "${1:-}" != --sanitizers ] || packages+=(clang libclang-rt-14-dev)

@@ -8,15 +8,16 @@
 
 namespace sorano {
 
-std::string ExportFileName(int n) {
+std::string ExportFileName(int n, std::string_view extension) {
   static const std::string stem = FromUtf8("Soranoエクスポートファイル");
-  if (n <= 1) return stem + ".csv";
-  return stem + "(" + std::to_string(n) + ").csv";
+  if (n <= 1) return stem + std::string(extension);
+  return stem + "(" + std::to_string(n) + ")" + std::string(extension);
 }
 
-std::string WriteExportFile(const std::string& folder, std::string_view text) {
+std::string WriteExportFile(const std::string& folder, std::string_view text,
+                            std::string_view extension) {
   for (int n = 1;; ++n) {
-    const std::string name = ExportFileName(n);
+    const std::string name = ExportFileName(n, extension);
     const std::string path = folder + "/" + ToUtf8(name);
     // A name already taken is passed over without writing; one taken while the text is written
     // is found when the file is named.

@@ -35,7 +35,8 @@ namespace sorano {
 namespace {
 
 constexpr int ClientWidth = 324;
-constexpr int ClientHeight = 338;
+// The design's 338 pixels and a row for a workbook's sheet under the path.
+constexpr int ClientHeight = 364;
 
 // Keeps every hint of the application on screen for HintHidePause. A widget may carry a hint of
 // its own in the property "Hint", which wins over the tooltip of its action.
@@ -198,11 +199,15 @@ void TMainForm::CreateImportControls(QWidget* client) {
   Edit1 = Place(new QLineEdit(client), "Edit1", {8, 72, 276, 20});
   Button1 = Place(new QPushButton(QStringLiteral("..."), client), "Button1", {288, 72, 28, 20});
   Button1->setToolTip(QStringLiteral("「CSVファイルの参照」ダイアログを表示します。"));
+  Label4 = Place(new QLabel(QStringLiteral("シート："), client), "Label4", {8, 100, 56, 12});
+  ComboBox8 = Place(new QComboBox(client), "ComboBox8", {64, 96, 252, 20});
+  ComboBox8->setToolTip(QStringLiteral("Excel ブックのどのシートを住所録として読むかを選びます。"));
+  ShowSheets({});
   CheckBox1 =
       Place(new QCheckBox(QStringLiteral("先頭行に列名が入ったCSVファイルを使用する"), client),
-            "CheckBox1", {8, 100, 308, 17});
+            "CheckBox1", {8, 126, 308, 17});
   GroupBox1 = Place(new QGroupBox(QStringLiteral("出力する列の設定"), client), "GroupBox1",
-                    {8, 124, 308, 206});
+                    {8, 150, 308, 206});
 
   // One row per role, in role order: name, name 2, postal code, address 1 to 4.
   const QString captions[7] = {QStringLiteral("氏名："),
@@ -258,6 +263,8 @@ void TMainForm::CreateImportControls(QWidget* client) {
 
   connect(Button1, &QPushButton::clicked, this, &TMainForm::Button1Click);
   connect(Edit1, &QLineEdit::textChanged, this, &TMainForm::Edit1Change);
+  // activated: the user's choice only, never the list filled by a load.
+  connect(ComboBox8, &QComboBox::activated, this, &TMainForm::ComboBox8Change);
   Edit1->installEventFilter(this);
   Button1->installEventFilter(this);
   // Only a user's toggle counts: clicked is not raised when code changes the check state.

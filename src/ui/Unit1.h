@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "addressbook/AddressBook.h"
+#include "workbook/BookSource.h"
 #include "platform/Launcher.h"
 #include "postaldata/Edition.h"
 #include "ui/WindowServices.h"
@@ -83,6 +84,9 @@ class TMainForm : public QMainWindow {
   QLabel* Label2 = nullptr;
   QLineEdit* Edit1 = nullptr;
   QPushButton* Button1 = nullptr;
+  // The sheets of a workbook book, beside their caption; empty and disabled for a CSV book.
+  QLabel* Label4 = nullptr;
+  QComboBox* ComboBox8 = nullptr;
   QCheckBox* CheckBox1 = nullptr;
   QGroupBox* GroupBox1 = nullptr;
   QLabel* Label3 = nullptr;
@@ -138,9 +142,13 @@ class TMainForm : public QMainWindow {
   // Lets the user pick the address book; a chosen path becomes the text of Edit1.
   void Button1Click();
   // The path-change handling, run on every change of Edit1's text: empties the mapping, then
-  // loads the file the path names when it is an existing .csv or .CSV file and lists its
-  // columns; a file that cannot be read is reported and leaves the loaded book as it was.
+  // loads the file the path names when it is an existing .csv, .xlsx, .xlsm or .xls file (or
+  // the same in capitals) and lists its columns; whether it is read as CSV or as a workbook
+  // (its first sheet) its content decides. A file that cannot be read is reported and leaves
+  // the loaded book as it was.
   void Edit1Change();
+  // The user chose sheet `index` of the workbook: the path-change handling with that sheet.
+  void ComboBox8Change(int index);
   // Lists the columns of the first line in every role combo box (the callers have reset them).
   // With Edit1 as sender, loads the file first; false, and nothing changed, when it cannot be
   // read or holds no line. With any other sender, lists FirstLineFields again.
@@ -167,7 +175,7 @@ class TMainForm : public QMainWindow {
   void showEvent(QShowEvent* event) override;
   // Asks "アプリケーションを終了してよろしいですか？"; Yes ends the program.
   void closeEvent(QCloseEvent* event) override;
-  // A dragged local .csv or .CSV file may be dropped; its path goes into Edit1.
+  // A dragged local file the path field accepts may be dropped; its path goes into Edit1.
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   // Edit1Exit and Button1Exit: the path field or the browse button loses the focus.
@@ -178,6 +186,11 @@ class TMainForm : public QMainWindow {
   void CreateImportControls(QWidget* client);
   // CheckBox1, CheckBox2, Label3, ComboBox3 and CheckBox4, enabled or disabled together.
   void SetFirstLevelEnabled(bool enabled);
+  // Empties the mapping and loads the book again, a workbook's sheet `sheet` (-1: the first).
+  void ImportBook(int sheet);
+  // Lists a workbook's sheets in ComboBox8 with the one read chosen, and enables it; anything
+  // else empties and disables it.
+  void ShowSheets(const LoadedBook& loaded);
   // The role behind ComboBox<k> takes its column back: its check box k' is unchecked and
   // disabled when `uncheck`, else only disabled; the combo box shows item 0 and is closed.
   void CloseRole(int role, bool uncheck);
@@ -192,6 +205,10 @@ class TMainForm : public QMainWindow {
   void WatchOpener(std::unique_ptr<ProgramRun> run);
 
   const WindowServices& Services_;
+  // The sheet the next load reads (-1: the first), and why the last load of a workbook failed
+  // (code page 932; empty when it did not).
+  int RequestedSheet_ = -1;
+  std::string ImportProblem_;
   TOptionForm* OptionForm_ = nullptr;
   TAboutBox* AboutBox_ = nullptr;
   TProgressForm* ProgressForm_ = nullptr;

@@ -41,23 +41,26 @@ int ChainEnd(int role) { return role <= Name2Role ? Name2Role : Address4Role; }
 // The path as the file system takes it.
 std::string NativePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-// From the last dot of the last path component; exact bytes, as the path field accepts the two
-// spellings only.
-bool HasCsvExtension(const std::string& path) {
+// From the last dot of the last path component; exact bytes, as the path field accepts each
+// extension in small letters or in capitals only. The content decides how the file is read.
+bool HasBookExtension(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   const std::size_t dot = path.rfind('.');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
   const std::string extension = path.substr(dot);
-  return extension == ".csv" || extension == ".CSV";
+  for (const char* accepted : {".csv", ".CSV", ".xlsx", ".XLSX", ".xlsm", ".XLSM", ".xls", ".XLS"}) {
+    if (extension == accepted) return true;
+  }
+  return false;
 }
 
-// The one local .csv or .CSV file a drag carries, or an empty text.
-QString DroppedCsvPath(const QMimeData* mime) {
+// The one local file of an accepted kind a drag carries, or an empty text.
+QString DroppedBookPath(const QMimeData* mime) {
   if (mime == nullptr || !mime->hasUrls() || mime->urls().size() != 1) return {};
   const QUrl url = mime->urls().front();
   if (!url.isLocalFile()) return {};
   const QString path = url.toLocalFile();
-  return HasCsvExtension(NativePath(path)) ? path : QString();
+  return HasBookExtension(NativePath(path)) ? path : QString();
 }
 
 }  // namespace
@@ -85,6 +88,21 @@ void TMainForm::Edit1Change() {
     SuppressPathChange = 0;
     return;
   }
+  ImportBook(-1);
+}
+
+void TMainForm::ComboBox8Change(int index) { ImportBook(index); }
+
+void TMainForm::ShowSheets(const LoadedBook& loaded) {
+  ComboBox8->clear();
+  const bool listed = loaded.IsWorkbook && !loaded.Sheets.empty();
+  for (const std::string& name : loaded.Sheets) ComboBox8->addItem(Qs(name));
+  if (listed) ComboBox8->setCurrentIndex(std::max(0, loaded.Sheet));
+  ComboBox8->setEnabled(listed);
+  Label4->setEnabled(listed);
+}
+
+void TMainForm::ImportBook(int sheet) {
   ColumnMap.fill(0);
   Continue1->setEnabled(false);
   CheckBox1->setChecked(false);
@@ -108,29 +126,38 @@ void TMainForm::Edit1Change() {
   if (Edit1->text().isEmpty()) {
     Reset1->setEnabled(false);
     SetFirstLevelEnabled(false);
+    ShowSheets({});
     return;
   }
   Reset1->setEnabled(true);
   const std::string path = NativePath(Edit1->text());
-  if (!PathExists(path) || IsDirectory(path) || !HasCsvExtension(path)) {
+  if (!PathExists(path) || IsDirectory(path) || !HasBookExtension(path)) {
     SetFirstLevelEnabled(false);
+    ShowSheets({});
     return;
   }
+  RequestedSheet_ = sheet;
   if (ListColumns(Edit1)) {
     SetFirstLevelEnabled(true);
   } else {
     SetFirstLevelEnabled(false);
-    Services_.Messages->Show(Sjis("CSVファイルのインポートエラーが発生しました！"), Sjis("エラー"),
-                             MessageStyle::IconError, Handle(this));
+    // A workbook's refusal says why and what to do; any other says what it always said.
+    const std::string text =
+        ImportProblem_.empty()
+            ? Sjis("CSVファイルのインポートエラーが発生しました！")
+            : Sjis("Excelブックのインポートエラーが発生しました！\n\n") + ImportProblem_;
+    Services_.Messages->Show(text, Sjis("エラー"), MessageStyle::IconError, Handle(this));
   }
 }
 
 bool TMainForm::ListColumns(QObject* sender) {
   if (sender == Edit1) {
-    BookLoad load = LoadAddressBook(NativePath(Edit1->text()));
+    LoadedBook loaded = LoadBook(NativePath(Edit1->text()), SheetChoice{RequestedSheet_, {}});
+    ShowSheets(loaded);
+    ImportProblem_ = loaded.Problem ? loaded.Load.Reason : std::string();
     // A file that holds no line is refused as one that cannot be read: there is nothing to list.
-    if (load.Status != BookLoadStatus::Loaded) return false;
-    AddressBook = std::move(load.Book);
+    if (loaded.Load.Status != BookLoadStatus::Loaded) return false;
+    AddressBook = std::move(loaded.Load.Book);
     FirstLineFields = sorano::FirstLineFields(AddressBook);
   }
   const ColumnListing listing =
@@ -242,11 +269,13 @@ void TMainForm::Reset1Execute() {
     ResetComboBox(ComboBoxes[k]);
     SetComboBoxOpen(ComboBoxes[k], false);
   }
+  ShowSheets({});
 }
 
 void TMainForm::Button1Click() {
   auto select = std::make_unique<FileSelect_BCB>();
-  select->Filter = QStringLiteral("CSVファイル(*.csv)");
+  select->Filter = QStringLiteral(
+      "住所録ファイル(*.csv *.xlsx *.xlsm);;CSVファイル(*.csv);;Excelブック(*.xlsx *.xlsm)");
   select->Title = QStringLiteral("CSVファイルの参照");
   if (select->SelectFile(*OpenDialog1))
     SetPathText(QFile::decodeName(select->SelectedPath.c_str()));
@@ -263,11 +292,11 @@ void TMainForm::SetPathText(const QString& path) {
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
-  if (!DroppedCsvPath(event->mimeData()).isEmpty()) event->acceptProposedAction();
+  if (!DroppedBookPath(event->mimeData()).isEmpty()) event->acceptProposedAction();
 }
 
 void TMainForm::dropEvent(QDropEvent* event) {
-  const QString path = DroppedCsvPath(event->mimeData());
+  const QString path = DroppedBookPath(event->mimeData());
   if (path.isEmpty()) return;
   event->acceptProposedAction();
   SetPathText(path);

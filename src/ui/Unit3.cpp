@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "explain/ExplainColumns.h"
+#include "explain/JudgementColumn.h"
 #include "platform/FileSystem.h"
 #include "platform/UserFolders.h"
 #include "run/Export.h"
@@ -30,12 +31,14 @@
 #include "ui/QtText.h"
 #include "ui/WindowEngine.h"
 #include "ui/WindowStyle.h"
+#include "workbook/WorkbookWriter.h"
 
 namespace sorano {
 namespace {
 
 constexpr int DesignWidth = 632;
-constexpr int DesignHeight = 360;
+// The design's 360 pixels and a row for the export's file kind.
+constexpr int DesignHeight = 384;
 
 // An export with explanations, and the judging of the grid's rows, use both processor cores.
 constexpr int ExplainThreads = 2;
@@ -152,7 +155,7 @@ TResultForm::TResultForm(QWidget* owner, const WindowServices& services)
   for (int i = 0; i < 3; ++i) {
     auto* label = new QLabel(labels[i], this);
     *targets[i] = Place(label, QString("Label%1").arg(i + 2).toLatin1().constData(),
-                        {24, 296 + 20 * i, 0, 12});
+                        {24, 320 + 20 * i, 0, 12});
     QFont underlined = label->font();
     underlined.setUnderline(true);
     label->setFont(underlined);
@@ -166,7 +169,7 @@ TResultForm::TResultForm(QWidget* owner, const WindowServices& services)
   }
 
   GroupBox1 = Place(new QGroupBox(QStringLiteral("「結果表示」の内容をエクスポート"), this),
-                    "GroupBox1", {262, 276, 264, 76});
+                    "GroupBox1", {262, 276, 264, 100});
   ComboBox1 = Place(new QComboBox(GroupBox1), "ComboBox1", {8, 24, 160, 20});
   for (int i = 0; i < ExportFilterCount; ++i) {
     ComboBox1->addItem(Qs(ExportFilterText(static_cast<ExportFilter>(i))));
@@ -174,8 +177,12 @@ TResultForm::TResultForm(QWidget* owner, const WindowServices& services)
   Button1 = Place(new QPushButton(QStringLiteral("実行"), GroupBox1), "Button1", {176, 24, 80, 20});
   CheckBox1 = Place(new QCheckBox(QStringLiteral("「説明」「候補」「判定」の列を加える"), GroupBox1),
                     "CheckBox1", {8, 50, 248, 17});
+  Label6 = Place(new QLabel(QStringLiteral("形式："), GroupBox1), "Label6", {8, 76, 44, 12});
+  ComboBox2 = Place(new QComboBox(GroupBox1), "ComboBox2", {56, 72, 200, 20});
+  ComboBox2->addItem(QStringLiteral("CSVファイル(*.csv)"));
+  ComboBox2->addItem(QStringLiteral("Excelブック(*.xlsx)"));
   Button1->setEnabled(false);
-  Button2 = Place(new QPushButton(QStringLiteral("閉じる"), this), "Button2", {542, 316, 82, 20});
+  Button2 = Place(new QPushButton(QStringLiteral("閉じる"), this), "Button2", {542, 340, 82, 20});
   connect(ComboBox1, &QComboBox::activated, this, &TResultForm::ComboBox1Change);
   connect(Button1, &QPushButton::clicked, this, &TResultForm::Button1Click);
   connect(Button2, &QPushButton::clicked, this, &TResultForm::Button2Click);
@@ -430,12 +437,17 @@ void TResultForm::Button1Click() {
     } else {
       text = ExportText(ResultListCopy, filter);
     }
+    const bool workbook = ComboBox2->currentIndex() == 1;
+    // The workbook holds the same rows and fields, coloured as the grid shows them.
+    if (workbook) text = ResultsWorkbook(text, ExportFilterText(filter),
+                                                ResultColouring({JudgementColumnColouring()}));
+    const std::string extension = workbook ? ".xlsx" : ".csv";
     const auto desktop = DesktopFolderPath();
-    if (!desktop) throw FileCreateError(ExportFileName(1), ENOENT);
+    if (!desktop) throw FileCreateError(ExportFileName(1, extension), ENOENT);
     std::error_code ec;
     std::filesystem::create_directories(*desktop, ec);
     if (ec) throw FileCreateError(*desktop, ec.value());
-    const std::string name = WriteExportFile(*desktop, text);
+    const std::string name = WriteExportFile(*desktop, text, extension);
     ComboBox1->setCurrentIndex(0);
     Button1->setEnabled(false);
     Services_.Messages->Show(Sjis("デスクトップ上に、「") + name + Sjis("」を作成しました！"),
@@ -508,11 +520,11 @@ void TResultForm::resizeEvent(QResizeEvent* event) {
   const int dy = height() - DesignHeight;
   StringGrid1->setGeometry(8, 24, std::max(0, 616 + dx), std::max(0, 208 + dy));
   Label5->setGeometry(8, 236 + dy, std::max(0, 616 + dx), 36);
-  Label2->move(24, 296 + dy);
-  Label3->move(24, 316 + dy);
-  Label4->move(24, 336 + dy);
+  Label2->move(24, 320 + dy);
+  Label3->move(24, 340 + dy);
+  Label4->move(24, 360 + dy);
   GroupBox1->move(262 + dx, 276 + dy);
-  Button2->move(542 + dx, 316 + dy);
+  Button2->move(542 + dx, 340 + dy);
 }
 
 }  // namespace sorano

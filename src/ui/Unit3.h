@@ -86,6 +86,10 @@ class TResultForm : public QWidget {
   QComboBox* ComboBox1 = nullptr;
   // Adds the columns "説明", "候補" and "判定" to the export; off by default.
   QCheckBox* CheckBox1 = nullptr;
+  // The kind of file the export writes, under its caption Label6: item 0 "CSVファイル(*.csv)"
+  // (the default), item 1 "Excelブック(*.xlsx)".
+  QLabel* Label6 = nullptr;
+  QComboBox* ComboBox2 = nullptr;
   QPushButton* Button1 = nullptr;
   QPushButton* Button2 = nullptr;
 
@@ -96,8 +100,8 @@ class TResultForm : public QWidget {
   void Button2Click();
   // The export choice: item 0 disables the export button, any other enables it.
   void ComboBox1Change(int index);
-  // Writes the chosen rows to a new file on the desktop and says its name; a failure is
-  // reported and leaves the choice and the button as they were.
+  // Writes the chosen rows to a new file on the desktop, CSV or a workbook as ComboBox2 says,
+  // and says its name; a failure is reported and leaves the choice and the button as they were.
   void Button1Click();
   // The explanation labels: blue under the mouse, navy again when it leaves, and a click
   // explains the label's verdict in a message box.

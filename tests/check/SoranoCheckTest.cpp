@@ -15,6 +15,9 @@
 #include <algorithm>
 
 #include "settings/MatchMode.h"
+#include "stringlist/CommaText.h"
+#include "workbook/BookSource.h"
+#include "workbook/WorkbookWriter.h"
 #include "support/ProgramRun.h"
 #include "support/TestSupport.h"
 
@@ -459,6 +462,104 @@ TEST_F(SoranoCheckTest, ASignalStopsACheckThatWaitsForItsBook) {
     EXPECT_NE(err.find("中断しました。結果は書き出していません。"), std::string::npos) << err;
     EXPECT_EQ(ReadBytes(Dir / "stdout"), "");
     EXPECT_FALSE(std::filesystem::exists(Dir / "out.csv"));
+  }
+}
+
+
+std::string Fixture(const std::string& name) {
+  return std::string(SORANO_SOURCE_DIR) + "/tests/workbook/fixtures/" + name;
+}
+
+// The book as the sheet "名簿" of the workbook fixture holds it, written as CSV.
+const char* const FixtureAsCsv =
+    "氏名,郵便番号,住所,住所2,登録日,会員,宛名,金額\r\n"
+    "山田 太郎,1000001,東京都千代田区千代田1-1,,2024/5/1,1,山田 太郎様,\"1,234.50\"\r\n"
+    "\"佐藤, \"\"花子\"\"\",060-0042,北海道札幌市中央区大通西1,,令和1年5月1日,0,3,TRUE\r\n"
+    "鈴木,1600022,東京都新宿区歌舞伎町,,,,,\r\n"
+    "?田,1000999,東京都千代田区どこか,,,,,\r\n";
+
+TEST_F(SoranoCheckTest, AWorkbookIsCheckedAsTheSameBookInCsvWouldBe) {
+  WriteBytes(BookPath, Sj(FixtureAsCsv));
+  const Outcome csv = Launch(Dir, Args({"--quiet", BookPath}));
+  ASSERT_EQ(csv.Exit, 0) << csv.Err;
+  // Named .csv or not: the content decides.
+  std::filesystem::copy_file(Fixture("formats.xlsx"), Dir / "book-xlsx.csv");
+  for (const std::string& book : {Fixture("formats.xlsx"), Dir / "book-xlsx.csv"}) {
+    SCOPED_TRACE(book);
+    const Outcome run = Launch(Dir, Args({"--quiet", book}));
+    EXPECT_EQ(run.Exit, 0) << run.Err;
+    EXPECT_EQ(run.Out, csv.Out);
+  }
+  const Outcome second = Launch(Dir, {"--postal", "2", "--data", Dir / "data", "--match", "all",
+                                      "--quiet", "--sheet", "予備", Fixture("formats.xlsx")});
+  EXPECT_EQ(second.Exit, 0) << second.Err;
+  EXPECT_NE(Show(second.Out).find("\r\n,,8100001,,,,,福岡県福岡市中央区天神,住所アンマッチ！\r\n"),
+            std::string::npos)
+      << Show(second.Out);
+}
+
+TEST_F(SoranoCheckTest, WritesTheSameRowsAsAWorkbookTheSafeWay) {
+  const Outcome csv = Launch(Dir, Args({"--quiet", "--explain", BookPath}));
+  ASSERT_EQ(csv.Exit, 0);
+  const std::string output = Dir / "result.XLSX";
+  const Outcome run = Launch(Dir, Args({"--quiet", "--explain", "-o", output, BookPath}));
+  ASSERT_EQ(run.Exit, 0) << run.Err;
+  const LoadedBook back = LoadWorkbookBytes(ReadBytes(output));
+  ASSERT_EQ(back.Load.Status, BookLoadStatus::Loaded);
+  EXPECT_EQ(Show(back.Sheets.at(0)), "１．すべて");
+  // Field for field the CSV export.
+  std::vector<std::string_view> fields;
+  std::vector<std::string> unquoted;
+  int line = 0;
+  for (std::size_t start = 0; start < csv.Out.size(); ++line) {
+    const std::size_t end = csv.Out.find("\r\n", start);
+    SplitExportLine(std::string_view(csv.Out).substr(start, end - start), fields, unquoted);
+    ASSERT_LT(line, back.Load.Book.Count());
+    EXPECT_EQ(SplitCommaText(back.Load.Book.Line(line)),
+              std::vector<std::string>(fields.begin(), fields.end()))
+        << line;
+    start = end + 2;
+  }
+  EXPECT_EQ(line, back.Load.Book.Count());
+  // --format decides over the name; no hidden file stays behind.
+  const Outcome asked =
+      Launch(Dir, Args({"--quiet", "--format", "xlsx", "-o", Dir / "r.bin", BookPath}));
+  EXPECT_EQ(asked.Exit, 0);
+  EXPECT_TRUE(ReadBytes(Dir / "r.bin").starts_with("PK"));
+  for (const auto& entry : std::filesystem::directory_iterator(Dir.Path())) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".sorano-")) << entry.path();
+  }
+  // Never over a file that is there.
+  WriteBytes(Dir / "mine.xlsx", "mine");
+  EXPECT_EQ(Launch(Dir, Args({"--quiet", "-o", Dir / "mine.xlsx", BookPath})).Exit, 1);
+  EXPECT_EQ(ReadBytes(Dir / "mine.xlsx"), "mine");
+}
+
+TEST_F(SoranoCheckTest, WorkbookMistakesAreToldInJapaneseWithTheirExitCodes) {
+  const struct {
+    const char* Name;
+    std::vector<std::string> More;
+    int Exit;
+    const char* Words;
+  } cases[] = {
+      {"no such sheet", {"--sheet", "ない", Fixture("formats.xlsx")}, 1,
+       "--sheet：ブックにシート「ない」はありません（シート：「名簿」「予備」「空」）。"},
+      {"no such number", {"--sheet", "4", Fixture("formats.xlsx")}, 1, "「名簿」「予備」「空」"},
+      {"a sheet of a CSV book", {"--sheet", "1", BookPath}, 1, "CSV ファイルです"},
+      {"a sheet without values", {"--sheet", "空", Fixture("formats.xlsx")}, 2,
+       "住所録を読み込めません。シート「空」には値の入ったセルがありません。"},
+      {"Excel 97-2003", {Fixture("formats.xls")}, 2,
+       "Excel 97-2003 形式のブック（.xls）は読み込めません"},
+      {"an encoding for a workbook", {"--encoding", "utf-8", "-o", Dir / "x.xlsx", BookPath}, 1,
+       "--encoding は CSV の書き出しにだけ指定できます"},
+      {"an unknown format", {"--format", "ods", BookPath}, 1, "csv か xlsx を指定してください"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const Outcome run = Launch(Dir, Args(c.More));
+    EXPECT_EQ(run.Exit, c.Exit);
+    EXPECT_NE(run.Err.find(c.Words), std::string::npos) << run.Err;
+    EXPECT_EQ(run.Out, "");
   }
 }
 

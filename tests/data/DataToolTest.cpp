@@ -82,6 +82,15 @@ TEST_F(DataToolTest, InstallInfoDiffAndRollback) {
             "行,郵便番号,区分,旧住所,新住所\r\n"
             "2,1000001,変更,\"東京都千代田区千代田\",\"東京都千代田区一ツ橋\"\r\n");
   EXPECT_NE(book.Err.find("住所録の 2 件のうち 1 件"), std::string::npos) << book.Err;
+  // A workbook's first sheet is read as the same book would be from CSV.
+  const auto workbook =
+      Data({"diff", "previous", "installed", "--book",
+            std::string(SORANO_SOURCE_DIR) + "/tests/workbook/fixtures/plain.xlsx", "--postal", "2",
+            "--header"});
+  EXPECT_EQ(workbook.Exit, 0) << workbook.Err;
+  EXPECT_EQ(test::Show(workbook.Out),
+            "行,郵便番号,区分,旧住所,新住所\r\n"
+            "2,1000001,変更,\"東京都千代田区千代田\",\"東京都千代田区一ツ橋\"\r\n");
 
   const auto version =
       test::RunProgram(Dir, {"--data", DataDir, "--version"}, SORANO_CHECK_PROGRAM);

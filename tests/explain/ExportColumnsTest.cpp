@@ -8,6 +8,7 @@
 #include "addressbook/AddressBook.h"
 #include "explain/ExplainColumns.h"
 #include "explain/ExplainSetup.h"
+#include "explain/JudgementColumn.h"
 #include "postal/PostalTexts.h"
 #include "run/CheckRun.h"
 #include "run/ExportColumns.h"
@@ -189,6 +190,18 @@ TEST(BusinessCodesTest, AFileIsReadWholeOrNotAtAll) {
   EXPECT_EQ(BusinessCodesMessage(BusinessCodes::LoadStatus::Damaged, "d/JIGYOSYO.CSV", 2),
             "事業所の個別番号のファイル「d/JIGYOSYO.CSV」の 2 行目が壊れているため、"
             "事業所の個別番号は判別せずに照合を続けます。");
+}
+
+TEST(ExportColumnsTest, AWorkbookPaintsTheJudgementsAsTheGridDoes) {
+  const ColumnColouring column = JudgementColumnColouring();
+  EXPECT_EQ(column.Header, ExplanationHeaders()[2]);
+  EXPECT_EQ(column.Colour(JudgementText(Judgement::NeedsFix)),
+            (CellColours{{}, Rgb{255, 199, 153}}));
+  EXPECT_EQ(column.Colour(JudgementText(Judgement::NotationOnly)),
+            (CellColours{{}, Rgb{214, 234, 248}}));
+  // 問題なし keeps the row's colours, as does a text that is no judgement.
+  EXPECT_EQ(column.Colour(JudgementText(Judgement::NoProblem)), std::nullopt);
+  EXPECT_EQ(column.Colour("x"), std::nullopt);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // Small postal files written by the tests themselves: KEN_ALL and JIGYOSYO lines in Japan Post's
-// form, a file that names every prefecture once, and zip archives built entry by entry.
+// form, a file that names every prefecture once, and zip archives built entry by entry (their
+// flags and declared sizes open to lies, for readers that must refuse them).
 
 #include <cstdint>
 #include <string>
@@ -32,6 +33,10 @@ struct ZipItem {
   std::uint32_t UnixMode = 0;
   // The entry's date, MS-DOS form: (year - 1980) << 9 | month << 5 | day.
   std::uint16_t DosDate = (46u << 9) | (5u << 5) | 26u;
+  // Marked as encrypted (general-purpose flag bit 0); the content stays as it is.
+  bool Encrypted = false;
+  // When not 0, the size the entry declares once inflated, instead of the true one.
+  std::uint32_t DeclaredSize = 0;
 };
 
 // A zip archive holding `items`, in that order.

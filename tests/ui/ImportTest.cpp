@@ -27,6 +27,10 @@ const char* const NamedBook =
     "氏名,郵便番号,住所,住所,とても長い列の名前がここにあります\r\n"
     "山田 太郎,100-0001,東京都千代田区千代田,1-1,x\r\n";
 
+std::string Fixture(const std::string& name) {
+  return std::string(SORANO_SOURCE_DIR) + "/tests/workbook/fixtures/" + name;
+}
+
 QStringList Items(const QComboBox* box) {
   QStringList items;
   for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
@@ -419,11 +423,98 @@ class ImportTest : public QObject {
     QCOMPARE(main.Edit1->text(), QString::fromStdString(f.Desktop + "/book.csvx"));
   }
 
+  void aWorkbookIsReadSheetBySheet() {
+    test::UiFixture f;
+    const std::string path = f.Desktop + "/名簿.xlsx";
+    std::filesystem::copy_file(Fixture("formats.xlsx"), path);
+    TMainForm main(f.Services);
+    QVERIFY(!main.ComboBox8->isEnabled());
+    main.Edit1->setText(QString::fromStdString(path));
+    QCOMPARE(Items(main.ComboBox8), (QStringList{"名簿", "予備", "空"}));
+    QVERIFY(main.ComboBox8->isEnabled());
+    QCOMPARE(main.ComboBox8->currentIndex(), 0);
+    // The first sheet's eight columns, as sample values.
+    QCOMPARE(main.ComboBoxes[3]->count(), 9);
+    QCOMPARE(main.ComboBoxes[3]->itemText(2), QStringLiteral("2列目（郵便番号）"));
+    QTest::mouseClick(main.CheckBox1, Qt::LeftButton);
+    Choose(main.ComboBoxes[3], 2);
+    QVERIFY(main.Continue1->isEnabled());
+
+    // Another sheet empties the mapping and lists its own columns; the path stays.
+    Choose(main.ComboBox8, 1);
+    QCOMPARE(main.Edit1->text(), QString::fromStdString(path));
+    QCOMPARE(main.ComboBox8->currentIndex(), 1);
+    QVERIFY(!main.CheckBox1->isChecked());
+    QVERIFY(!main.Continue1->isEnabled());
+    QCOMPARE(Items(main.ComboBoxes[3]), (QStringList{"［未選択］", "1列目（※空白）", "2列目（郵便番号）"}));
+    QCOMPARE(main.AddressBook.Count(), 2);
+
+    // A sheet without values is told; the sheets stay on offer, the book loaded before stays.
+    Choose(main.ComboBox8, 2);
+    QCOMPARE(f.Texts().size(), 1);
+    QCOMPARE(f.Texts()[0], QStringLiteral("Excelブックのインポートエラーが発生しました！\n\n"
+                                          "シート「空」には値の入ったセルがありません。"));
+    QCOMPARE(f.Messages.Boxes[0].Caption, Sjis("エラー"));
+    QVERIFY(main.ComboBox8->isEnabled());
+    QCOMPARE(main.ComboBox8->currentIndex(), 2);
+    QVERIFY(!main.ComboBoxes[3]->isEnabled());
+    QCOMPARE(main.AddressBook.Count(), 2);
+    Choose(main.ComboBox8, 0);
+    QCOMPARE(main.ComboBoxes[3]->count(), 9);
+
+    // A CSV book has no sheets; the reset empties the list too.
+    test::WriteBytes(f.Desktop + "/book.csv", test::Sj(NamedBook));
+    main.Edit1->setText(QString::fromStdString(f.Desktop + "/book.csv"));
+    QVERIFY(!main.ComboBox8->isEnabled());
+    QCOMPARE(main.ComboBox8->count(), 0);
+    main.Edit1->setText(QString::fromStdString(path));
+    main.Reset1->trigger();
+    QCOMPARE(main.ComboBox8->count(), 0);
+    QVERIFY(!main.ComboBox8->isEnabled());
+  }
+
+  void refusedWorkbooksSayWhy_data() {
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("words");
+    QTest::addColumn<bool>("loaded");
+    QTest::newRow("Excel 97-2003") << "formats.xls" << "old.xls"
+                                   << "Excel 97-2003 形式のブック（.xls）は読み込めません。" << false;
+    QTest::newRow("a workbook named .csv") << "plain.xlsx" << "book.csv" << "" << true;
+    QTest::newRow("a workbook cut short") << "cut" << "cut.xlsx" << "途中で切れています" << false;
+  }
+
+  void refusedWorkbooksSayWhy() {
+    QFETCH(QString, fixture);
+    QFETCH(QString, name);
+    QFETCH(QString, words);
+    QFETCH(bool, loaded);
+    test::UiFixture f;
+    const std::string path = f.Desktop + "/" + name.toStdString();
+    const std::string whole = test::ReadBytes(Fixture("plain.xlsx"));
+    test::WriteBytes(path, fixture == "cut" ? whole.substr(0, whole.size() / 2)
+                                            : test::ReadBytes(Fixture(fixture.toStdString())));
+    TMainForm main(f.Services);
+    main.Edit1->setText(QString::fromStdString(path));
+    QCOMPARE(main.ComboBoxes[3]->isEnabled(), loaded);
+    if (loaded) {
+      QCOMPARE(f.Texts().size(), 0);
+      QCOMPARE(main.AddressBook.Count(), 4);
+      return;
+    }
+    QCOMPARE(f.Texts().size(), 1);
+    QVERIFY2(f.Texts()[0].startsWith(QStringLiteral("Excelブックのインポートエラーが発生しました！\n\n")) &&
+                 f.Texts()[0].contains(words),
+             qPrintable(f.Texts()[0]));
+  }
+
   void droppingACsvFileSetsThePath_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("accepted");
     QTest::newRow("a .csv file") << "book.csv" << true;
     QTest::newRow("a .CSV file") << "BOOK.CSV" << true;
+    QTest::newRow("a .xlsx file (CSV inside: read as CSV)") << "book.xlsx" << true;
+    QTest::newRow("a .XLSM file") << "BOOK.XLSM" << true;
     QTest::newRow("another kind of file") << "book.txt" << false;
   }
 

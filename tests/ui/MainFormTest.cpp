@@ -53,7 +53,7 @@ class MainFormTest : public QObject {
     test::UiFixture f;
     TMainForm main(f.Services);
     QCOMPARE(main.windowTitle(), QStringLiteral("Sorano"));
-    QCOMPARE(main.centralWidget()->size(), QSize(324, 338));
+    QCOMPARE(main.centralWidget()->size(), QSize(324, 364));
     QCOMPARE(main.font().family(), QStringLiteral("IPAPGothic"));
     QCOMPARE(main.font().pixelSize(), 12);
     QVERIFY(!(main.windowFlags() & Qt::WindowMaximizeButtonHint));
@@ -196,9 +196,11 @@ class MainFormTest : public QObject {
     const std::string book = f.Desktop + "/住所録 2024.csv";
     test::WriteBytes(book, "a,b\r\n");
     test::WriteBytes(f.Desktop + "/DATA.CSV", "a,b\r\n");
+    test::WriteBytes(f.Desktop + "/名簿.xlsx", "a,b\r\n");
     test::WriteBytes(f.Desktop + "/memo.txt", "a,b\r\n");
     TMainForm main(f.Services);
     QString title, shownFilter, accept, folder;
+    QStringList filters;
     QStringList listed;
     QObject context;
     QTimer::singleShot(0, &context, [&] {
@@ -206,30 +208,34 @@ class MainFormTest : public QObject {
       QVERIFY(dialog != nullptr);
       title = dialog->windowTitle();
       shownFilter = dialog->findChild<QComboBox*>("fileTypeCombo")->currentText();
+      filters = dialog->nameFilters();
       accept = dialog->labelText(QFileDialog::Accept);
       folder = dialog->directory().path();
       // Only a name field without the focus takes the choice, so it is made before waiting.
       dialog->selectFile(QString::fromStdString(book));
       const auto* files = dialog->findChild<QFileSystemModel*>();
-      // The folder is read in the background; wait for both CSV files, then take the listing.
+      // The folder is read in the background; wait for the three books, then take the listing.
       const bool both = QTest::qWaitFor([&] {
         const QModelIndex root = files->index(folder);
         listed.clear();
         for (int row = 0; row < files->rowCount(root); ++row) {
           listed << files->fileName(files->index(row, 0, root));
         }
-        return listed.size() >= 2;
+        return listed.size() >= 3;
       });
       QVERIFY2(both, qPrintable(listed.join(", ")));
       QMetaObject::invokeMethod(dialog, "accept");
     });
     main.Button1Click();
     QCOMPARE(title, QStringLiteral("CSVファイルの参照"));
-    QCOMPARE(shownFilter, QStringLiteral("CSVファイル(*.csv)"));
+    // Both kinds first, then each alone.
+    QCOMPARE(shownFilter, QStringLiteral("住所録ファイル(*.csv *.xlsx *.xlsm)"));
+    QCOMPARE(filters, (QStringList{"住所録ファイル(*.csv *.xlsx *.xlsm)", "CSVファイル(*.csv)",
+                                   "Excelブック(*.xlsx *.xlsm)"}));
     QCOMPARE(accept, QStringLiteral("選択(&S)"));
     QCOMPARE(folder, QString::fromStdString(f.Desktop));
     listed.sort();
-    QCOMPARE(listed, QStringList({"DATA.CSV", "住所録 2024.csv"}));
+    QCOMPARE(listed, QStringList({"DATA.CSV", "住所録 2024.csv", "名簿.xlsx"}));
     QCOMPARE(main.Edit1->text(), QString::fromStdString(book));
   }
 

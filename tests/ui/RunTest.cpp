@@ -19,6 +19,9 @@
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
+#include "stringlist/CommaText.h"
+#include "workbook/BookSource.h"
+#include "workbook/WorkbookWriter.h"
 
 using namespace sorano;
 using test::Choose;
@@ -199,6 +202,57 @@ class RunTest : public QObject {
     QCOMPARE(f.Messages.Boxes.back().Owner, Handle(&result));
     QCOMPARE(result.ComboBox1->currentIndex(), 0);
     QVERIFY(!result.Button1->isEnabled());
+  }
+
+  void aWorkbookExportHoldsTheRowsOfTheCsvExport_data() {
+    QTest::addColumn<bool>("explained");
+    QTest::newRow("with the explanations") << true;
+    QTest::newRow("the nine columns alone") << false;
+  }
+
+  void aWorkbookExportHoldsTheRowsOfTheCsvExport() {
+    QFETCH(bool, explained);
+    test::UiFixture f;
+    Program p(f);
+    p.Run();
+    TResultForm& result = p.Windows.ResultForm();
+    QCOMPARE(result.ComboBox2->currentIndex(), 0);
+    QCOMPARE(result.ComboBox2->itemText(1), QStringLiteral("Excelブック(*.xlsx)"));
+    result.CheckBox1->setChecked(explained);
+    Choose(result.ComboBox1, 6);
+    result.ComboBox2->setCurrentIndex(1);
+    QTest::mouseClick(result.Button1, Qt::LeftButton);
+    QCOMPARE(f.Texts().back(),
+             QStringLiteral("デスクトップ上に、「Soranoエクスポートファイル.xlsx」を作成しました！"));
+    const LoadedBook back =
+        LoadWorkbookBytes(test::ReadBytes(f.Desktop + "/Soranoエクスポートファイル.xlsx"));
+    QCOMPARE(back.Load.Status, BookLoadStatus::Loaded);
+    QCOMPARE(test::Show(back.Sheets.at(0)), std::string("６．上記 ２・３"));
+    const std::string csv =
+        CheckOutput(p, "error+unmatch", explained ? QStringList{"--explain"} : QStringList{})
+            .toStdString();
+    std::vector<std::string_view> fields;
+    std::vector<std::string> unquoted;
+    int line = 0;
+    for (std::size_t start = 0; start < csv.size(); ++line) {
+      const std::size_t end = csv.find("\r\n", start);
+      SplitExportLine(std::string_view(csv).substr(start, end - start), fields, unquoted);
+      QVERIFY(line < back.Load.Book.Count());
+      QCOMPARE(SplitCommaText(back.Load.Book.Line(line)),
+               std::vector<std::string>(fields.begin(), fields.end()));
+      start = end + 2;
+    }
+    QCOMPARE(line, back.Load.Book.Count());
+    // A second export of the same kind takes the next name; the CSV kind keeps its own names.
+    Choose(result.ComboBox1, 1);
+    QTest::mouseClick(result.Button1, Qt::LeftButton);
+    result.ComboBox2->setCurrentIndex(0);
+    Choose(result.ComboBox1, 1);
+    QTest::mouseClick(result.Button1, Qt::LeftButton);
+    QCOMPARE(DesktopFiles(f), (std::vector<std::string>{"Soranoエクスポートファイル(2).xlsx",
+                                                        "Soranoエクスポートファイル.csv",
+                                                        "Soranoエクスポートファイル.xlsx",
+                                                        "book.csv"}));
   }
 
   void theSelectedRowIsExplained() {

@@ -71,9 +71,9 @@ class WindowsTest : public QObject {
     // The grid follows all four edges, the close button the lower right corner.
     result.show();
     result.resize(832, 460);
-    QCOMPARE(result.StringGrid1->geometry(), QRect(8, 24, 816, 308));
-    QCOMPARE(result.Label5->geometry(), QRect(8, 336, 816, 36));
-    QCOMPARE(result.GroupBox1->pos(), QPoint(462, 376));
+    QCOMPARE(result.StringGrid1->geometry(), QRect(8, 24, 816, 284));
+    QCOMPARE(result.Label5->geometry(), QRect(8, 312, 816, 36));
+    QCOMPARE(result.GroupBox1->pos(), QPoint(462, 352));
     QCOMPARE(result.Button2->pos(), QPoint(742, 416));
     QCOMPARE(result.Label2->pos(), QPoint(24, 396));
   }

@@ -23,6 +23,7 @@
 #include "app/check/ProgressBar.h"
 #include "app/check/ResultOutput.h"
 #include "explain/ExplainSetup.h"
+#include "explain/JudgementColumn.h"
 #include "platform/FileSystem.h"
 #include "platform/Installation.h"
 #include "postal/CheckProgram.h"
@@ -35,6 +36,8 @@
 #include "stringlist/Concurrent.h"
 #include "stringlist/Cp932.h"
 #include "stringlist/Errors.h"
+#include "workbook/BookSource.h"
+#include "workbook/WorkbookWriter.h"
 
 namespace sorano {
 namespace {
@@ -232,6 +235,11 @@ int Check(int argc, char** argv, Stage& stage) {
     PrintEdition(options.DataDir.empty() ? PostalDataFolder(layout) : options.DataDir);
     return ExitDone;
   }
+  if (options.Format == OutputFormat::Xlsx && options.OutputPath.empty() &&
+      ::isatty(STDOUT_FILENO) == 1) {
+    PrintError("Excel ブックは端末には書き出せません。-o で出力ファイルを指定してください。");
+    return ExitUsage;
+  }
   if (!options.OutputPath.empty() && OutputExists(options.OutputPath)) {
     PrintError("出力ファイル「" + options.OutputPath + "」は既にあります。上書きはしません。");
     return ExitUsage;
@@ -263,7 +271,7 @@ int Check(int argc, char** argv, Stage& stage) {
   ExplainSetup explain(judging,
                        options.DataDir.empty() ? ExecutableDir() + "/data" : options.DataDir);
   std::exception_ptr buildError, bookError;
-  BookLoad load;
+  LoadedBook loaded;
   messages.SetReportLead("郵便番号データを読み込めません。");
   messages.Hold();
   // Both are read on threads of their own, which keep their exceptions (one leaving a thread
@@ -281,7 +289,7 @@ int Check(int argc, char** argv, Stage& stage) {
        },
        [&] {
          try {
-           load = LoadAddressBook(options.BookPath);
+           loaded = LoadBook(options.BookPath, SheetChoice{-1, options.Sheet});
          } catch (...) {
            bookError = std::current_exception();
          }
@@ -297,6 +305,18 @@ int Check(int argc, char** argv, Stage& stage) {
     messages.Discard();
     stage = Stage::ReadingBook;
     std::rethrow_exception(bookError);
+  }
+  BookLoad& load = loaded.Load;
+  if (!options.Sheet.empty() && !loaded.IsWorkbook && load.Status == BookLoadStatus::Loaded) {
+    messages.Discard();
+    PrintError("--sheet：住所録「" + options.BookPath +
+               "」は CSV ファイルです（シートは Excel ブックにだけ指定できます）。");
+    return ExitUsage;
+  }
+  if (loaded.Problem == WorkbookProblem::SheetMissing) {
+    messages.Discard();
+    PrintError("--sheet：" + ToUtf8(load.Reason));
+    return ExitUsage;
   }
   if (load.Status != BookLoadStatus::Loaded) {
     messages.Discard();
@@ -378,7 +398,16 @@ int Check(int argc, char** argv, Stage& stage) {
   }
   output = std::move(run.Pieces);
   load.Book = AddressBook();
-  if (options.Encoding == OutputEncoding::Utf8) {
+  if (options.Format == OutputFormat::Xlsx) {
+    // The workbook holds the export's rows and fields, the sheet named after the choice.
+    std::string text;
+    for (std::string& piece : output) {
+      text += piece;
+      std::string().swap(piece);
+    }
+    output.assign(1, ResultsWorkbook(text, ExportFilterText(options.Filter),
+                                      ResultColouring({JudgementColumnColouring()})));
+  } else if (options.Encoding == OutputEncoding::Utf8) {
     ConvertToUtf8(output);
     output.front().insert(0, "\xEF\xBB\xBF");
   }

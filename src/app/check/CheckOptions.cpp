@@ -36,6 +36,14 @@ std::optional<MatchMode> ParseMatch(std::string_view text) {
   return std::nullopt;
 }
 
+// True when `path` ends in ".xlsx", in any case.
+bool IsWorkbookName(std::string_view path) {
+  if (path.size() < 5) return false;
+  std::string end(path.substr(path.size() - 5));
+  for (char& c : end) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return end == ".xlsx";
+}
+
 std::optional<ExportFilter> ParseFilter(std::string_view text) {
   for (int k = 0; k < static_cast<int>(std::size(FilterNames)); ++k) {
     if (text == FilterNames[k]) return static_cast<ExportFilter>(k + 1);
@@ -48,6 +56,8 @@ std::optional<ExportFilter> ParseFilter(std::string_view text) {
 std::string ParseCheckOptions(int argc, const char* const* argv, CheckOptions& options) {
   std::vector<std::string_view> args(argv + 1, argv + argc);
   std::vector<std::string_view> books;
+  bool encodingGiven = false;
+  bool formatGiven = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string_view arg = args[i];
     if (arg == "--help" || arg == "-h") {
@@ -120,7 +130,20 @@ std::string ParseCheckOptions(int argc, const char* const* argv, CheckOptions& o
                std::string(name) + " を省略してください）。";
       }
       options.OutputPath = value;
+    } else if (name == "--sheet") {
+      if (value.empty()) return std::string(name) + "：シートの名前か番号を指定してください。";
+      options.Sheet = value;
+    } else if (name == "--format") {
+      if (value == "csv") {
+        options.Format = OutputFormat::Csv;
+      } else if (value == "xlsx") {
+        options.Format = OutputFormat::Xlsx;
+      } else {
+        return shown + "：csv か xlsx を指定してください。";
+      }
+      formatGiven = true;
     } else if (name == "--encoding") {
+      encodingGiven = true;
       if (value == "cp932") {
         options.Encoding = OutputEncoding::Cp932;
       } else if (value == "utf-8") {
@@ -132,8 +155,13 @@ std::string ParseCheckOptions(int argc, const char* const* argv, CheckOptions& o
       return "不明なオプションです：" + std::string(name);
     }
   }
-  if (books.size() != 1) return "住所録の CSV ファイルを一つ指定してください。";
+  if (books.size() != 1) return "住所録の CSV ファイルか Excel ブックを一つ指定してください。";
   options.BookPath = books[0];
+  if (!formatGiven && IsWorkbookName(options.OutputPath)) options.Format = OutputFormat::Xlsx;
+  if (options.Format == OutputFormat::Xlsx && encodingGiven) {
+    return "--encoding は CSV の書き出しにだけ指定できます（Excel ブックの文字は文字コードを選べ"
+           "ません）。";
+  }
   if (options.Columns[Role::PostalCode] == 0) return "郵便番号の列（--postal N）は必須です。";
   for (int a = 0; a < RoleCount; ++a) {
     for (int b = a + 1; b < RoleCount; ++b) {
@@ -147,15 +175,17 @@ std::string ParseCheckOptions(int argc, const char* const* argv, CheckOptions& o
 }
 
 std::string CheckUsage() {
-  return R"(使い方: sorano-check [オプション] 住所録.csv
+  return R"(使い方: sorano-check [オプション] 住所録（.csv または .xlsx）
 
 住所録の各レコードを KEN_ALL.CSV と照合し、エクスポートファイルと同じ形式で結果を書き出します。
+住所録は CSV ファイルか Excel ブック（.xlsx、.xlsm）で、どちらかは名前ではなく中身で判断します。
 
   --postal N            郵便番号の列（1 から数える）。必須
   --name N, --name2 N   氏名、氏名（２）の列
   --address N, --address2 N, --address3 N, --address4 N
                         住所、住所（２）～（４）の列
   --header              先頭行は列名で、診断しない
+  --sheet 名前|N         Excel ブックのシート（名前、または 1 から数えた番号。省略時は最初のシート）
   --match all|skip-prefecture|none
                         この実行だけの照合方法（省略時は data/setup.dat の設定）
   --filter all|error|unmatch|partial|ok|error+unmatch|error+unmatch+partial|action
@@ -163,12 +193,14 @@ std::string CheckUsage() {
   --data DIR            KEN_ALL.CSV のあるフォルダー（省略時はインストール先の data/）
   -o, --output FILE     結果の書き出し先。既存のファイルは上書きしない（省略時は標準出力）
   --encoding cp932|utf-8
-                        結果の文字コード（省略時は cp932。utf-8 は BOM 付き）
+                        結果の文字コード（省略時は cp932。utf-8 は BOM 付き）。CSV のときだけ
+  --format csv|xlsx     結果を CSV か Excel ブックで書き出す（省略時は -o の名前が .xlsx で
+                        終わればブック、ほかは CSV）。ブックは診断結果で色分けし、見出し行を固定
   --explain             各行の末尾に「説明」（診断結果の理由）、「候補」（住所から引いた郵便番号
                         NNN-NNNN、よい順に最大 5 件、「／」区切り）と「判定」（修正が必要、要確認、
                         問題なし（表記の違い）、問題なし（事業所の番号）、問題なし）を加える。
                         見出し行も ",説明,候補,判定" で終わる。data/ に JIGYOSYO.CSV があれば
-                        事業所の個別番号も判別する
+                        事業所の個別番号も判別する。ブックでは「判定」の列を判定の色で塗る
   --quiet               進捗表示と集計を出さない
   --help, --version
 

@@ -13,11 +13,16 @@ namespace sorano {
 // The encodings the result can be written in.
 enum class OutputEncoding { Cp932, Utf8 };
 
+// The kinds of file the result can be written as: the export's CSV text, or an Excel workbook.
+enum class OutputFormat { Csv, Xlsx };
+
 // One check as the command line asks for it; ParseCheckOptions fills it. Unless Help or Version
 // is set, a filled one has a book, a postal-code column and no column in two roles.
 struct CheckOptions {
   // The address book to read (a native path).
   std::string BookPath;
+  // A workbook's sheet (--sheet): its name or its number from 1 (UTF-8); empty for the first.
+  std::string Sheet;
   // The book's column of each role; 0 for none. The roles need not be chained as in the window.
   ColumnMap Columns;
   // Line 0 holds the column names and is not diagnosed (--header).
@@ -32,6 +37,9 @@ struct CheckOptions {
   std::string OutputPath;
   // The encoding of the written result.
   OutputEncoding Encoding = OutputEncoding::Cp932;
+  // The kind of file written: --format, else a workbook when OutputPath ends in ".xlsx" (in
+  // any case), else CSV. A workbook is never written in a chosen encoding.
+  OutputFormat Format = OutputFormat::Csv;
   // Every line ends with the explanation and the suggested codes (--explain).
   bool Explain = false;
   // No progress line and no summary on standard error.

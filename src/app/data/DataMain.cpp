@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "addressbook/AddressBook.h"
+#include "workbook/BookSource.h"
 #include "platform/FileSystem.h"
 #include "platform/Installation.h"
 #include "postal/PreparedDatabase.h"
@@ -254,7 +255,8 @@ int Diff(const DataOptions& o, const std::string& dataDir) {
     out = DiffCsv(diff);
     SayCounts(diff);
   } else {
-    BookLoad load = LoadAddressBook(o.BookPath);
+    // A workbook's first sheet, as the window and sorano-check read it.
+    BookLoad load = LoadBook(o.BookPath).Load;
     if (load.Status != BookLoadStatus::Loaded) {
       Say("住所録「" + o.BookPath + "」を読み込めません。" + ToUtf8(load.Reason));
       return ExitRefused;
