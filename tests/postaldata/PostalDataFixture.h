@@ -32,6 +32,11 @@ struct ZipItem {
   std::uint32_t UnixMode = 0;
   // The entry's date, MS-DOS form: (year - 1980) << 9 | month << 5 | day.
   std::uint16_t DosDate = (46u << 9) | (5u << 5) | 26u;
+  // General-purpose flags (bit 11: the name is UTF-8) in both headers.
+  std::uint16_t Flags = 0;
+  // Written as a stream: zeros in the local header (flag bit 3) and the CRC and sizes in a
+  // descriptor after the data.
+  bool Streamed = false;
 };
 
 // A zip archive holding `items`, in that order.
