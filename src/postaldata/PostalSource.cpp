@@ -87,13 +87,11 @@ PostalSource ReadPostalSource(const std::string& path, const ValidationRules& ru
   const PostalCheck check = ValidatePostalText(text, rules);
   source.Kind = check.Kind;
   source.Lines = check.Lines;
+  source.Records = check.Records;
   if (check.Kind == PostalKind::KenAll) {
-    long long joined = 0;
-    source.Text = JoinSplitTownAreas(text, &joined);
-    source.Records = check.Lines - joined;
+    source.Text = JoinSplitTownAreas(text);
   } else {
     source.Text = std::move(text);
-    source.Records = check.Lines;
   }
   return source;
 }
