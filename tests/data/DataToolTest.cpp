@@ -103,5 +103,18 @@ TEST_F(DataToolTest, WrongCommandsAreUsageErrors) {
   EXPECT_EQ(Data({"rollback"}).Exit, 3);
 }
 
+TEST_F(DataToolTest, VersionShowsTheEditionOfTheDataNamedInEitherOrder) {
+  ASSERT_EQ(Data({"install", "--allow-small", Edition("千代田", 1)}).Exit, 0);
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--version", "--data", DataDir}, {"--data", DataDir, "--version"}}) {
+    SCOPED_TRACE(args[0]);
+    const auto version = test::RunProgram(Dir, args, SORANO_CHECK_PROGRAM);
+    EXPECT_EQ(version.Exit, 0);
+    EXPECT_NE(version.Out.find("郵便番号データ 2026-05-01（令和8年5月1日更新版）"),
+              std::string::npos)
+        << version.Out;
+  }
+}
+
 }  // namespace
 }  // namespace sorano

@@ -54,8 +54,9 @@ std::string ParseCheckOptions(int argc, const char* const* argv, CheckOptions& o
       return {};
     }
     if (arg == "--version") {
+      // The options after it still count: --data names whose edition is shown.
       options.Version = true;
-      return {};
+      continue;
     }
     if (arg == "--header") {
       options.FirstLineHoldsNames = true;
@@ -131,6 +132,7 @@ std::string ParseCheckOptions(int argc, const char* const* argv, CheckOptions& o
       return "不明なオプションです：" + std::string(name);
     }
   }
+  if (options.Version) return {};
   if (books.size() != 1) return "住所録の CSV ファイルを一つ指定してください。";
   options.BookPath = books[0];
   if (options.Columns[Role::PostalCode] == 0) return "郵便番号の列（--postal N）は必須です。";
