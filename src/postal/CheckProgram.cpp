@@ -130,7 +130,9 @@ void CheckProgram::Build(const std::string& kenAllPath) {
   };
   KenAllLineCheck check(kenAllPath);
   try {
-    const MappedFile file(kenAllPath);
+    // Read into memory, not mapped: a file that another process cuts short meanwhile would end
+    // the program at the first byte past its new end.
+    const WholeFile file(kenAllPath, FileKinds::RegularOnly);
     const std::string_view bytes = file.Text();
     if (writePrepared) sourceHash = ContentHash(bytes);
     std::string decoded;

@@ -24,4 +24,10 @@ std::string ReplaceExtension(const std::string& path, std::string_view extension
   return (has ? path.substr(0, dot) : path) + std::string(extension);
 }
 
+std::string StagedPathFor(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::size_t name = slash == std::string::npos ? 0 : slash + 1;
+  return path.substr(0, name) + "." + path.substr(name) + ".new";
+}
+
 }  // namespace sorano

@@ -16,4 +16,9 @@ bool IsSafePrefectureName(std::string_view name);
 // "data/KEN_ALL.edition".
 std::string ReplaceExtension(const std::string& path, std::string_view extension);
 
+// The name an install gives a file beside the data while the file is not yet in place: the same
+// folder, "." + its name + ".new" ("data/KEN_ALL.edition" -> "data/.KEN_ALL.edition.new").
+// Once the new data file is in place, its staged companions are its own until they are renamed.
+std::string StagedPathFor(const std::string& path);
+
 }  // namespace sorano

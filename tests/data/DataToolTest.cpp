@@ -2,6 +2,7 @@
 // and a rollback; and the edition in sorano-check --version.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -101,6 +102,20 @@ TEST_F(DataToolTest, WrongCommandsAreUsageErrors) {
     EXPECT_EQ(test::RunProgram(Dir, args, SORANO_DATA_PROGRAM).Exit, 1);
   }
   EXPECT_EQ(Data({"rollback"}).Exit, 3);
+}
+
+TEST_F(DataToolTest, AnEditionRecordThatIsAPipeIsPassedOverAtOnce) {
+  ASSERT_EQ(Data({"install", "--allow-small", Edition("千代田", 1)}).Exit, 0);
+  const std::string edition = DataDir + "/KEN_ALL.edition";
+  std::filesystem::remove(edition);
+  ASSERT_EQ(::mkfifo(edition.c_str(), 0600), 0);
+  // Without a record the file's own date stands in; a wait for the pipe would be killed.
+  const auto info = Data({"info"});
+  EXPECT_EQ(info.Exit, 0) << info.Err;
+  EXPECT_NE(info.Err.find("準備済みの形：あり"), std::string::npos) << info.Err;
+  const auto version =
+      test::RunProgram(Dir, {"--version", "--data", DataDir}, SORANO_CHECK_PROGRAM);
+  EXPECT_EQ(version.Exit, 0);
 }
 
 TEST_F(DataToolTest, VersionShowsTheEditionOfTheDataNamedInEitherOrder) {

@@ -2,7 +2,10 @@
 // file only while it belongs to that file and holds together, and giving the same answers and
 // the same work folder; and an engine rebuilt in place from new data.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -117,6 +120,35 @@ TEST_F(PreparedTest, OnlyTheFileItWasMadeFromOrOneOfTheSameContentUsesIt) {
 
   std::filesystem::remove(Csv);
   EXPECT_TRUE(Engine(true, true)->BuildFailed());
+}
+
+TEST_F(PreparedTest, AnEditInPlaceWithItsTimesSetBackIsNotServedByTheOldForm) {
+  // Device, inode, size and modification time all stay as the form recorded them: only the
+  // content tells.
+  Prepare();
+  struct stat before {};
+  ASSERT_EQ(::stat(Csv.c_str(), &before), 0);
+  std::string bytes = test::ReadBytes(Csv);
+  const std::string from = test::Sj("\"千代田\""), to = test::Sj("\"大手町\"");
+  ASSERT_EQ(from.size(), to.size());
+  bytes.replace(bytes.find(from), from.size(), to);
+  const int fd = ::open(Csv.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+  const timespec back[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::futimens(fd, back), 0);
+  ::close(fd);
+  struct stat after {};
+  ASSERT_EQ(::stat(Csv.c_str(), &after), 0);
+  ASSERT_EQ(after.st_ino, before.st_ino);
+  ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+
+  PreparedState state;
+  EXPECT_FALSE(LoadPreparedDatabase(PreparedPathFor(Csv), Csv, &state));
+  EXPECT_EQ(state, PreparedState::Stale);
+  auto engine = Engine(true, true);
+  EXPECT_FALSE(engine->FromPrepared());
+  EXPECT_EQ(test::Show(engine->ConvertPostalCode("1000001", nullptr)), "東京都千代田区大手町");
 }
 
 TEST_F(PreparedTest, ADamagedPreparedFormIsNeverTrusted) {

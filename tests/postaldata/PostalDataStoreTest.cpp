@@ -11,6 +11,7 @@
 #include "PostalDataFixture.h"
 #include "platform/RecordingMessageBox.h"
 #include "postal/CheckProgram.h"
+#include "postal/PreparedDatabase.h"
 #include "postaldata/PostalDataError.h"
 #include "postaldata/PostalDataStore.h"
 #include "support/TestSupport.h"
@@ -180,6 +181,31 @@ TEST_F(PostalDataStoreTest, AnInstallKilledAtAnyPointLeavesOneWholeEdition) {
     EXPECT_EQ(next.Previous(PostalKind::KenAll)->Date, (EditionDate{2026, 5, c.Previous}));
     EXPECT_FALSE(next.Recover());
   }
+}
+
+TEST_F(PostalDataStoreTest, AnInstallCutOffAfterItsFileWasPutInPlaceIsReadThroughWithoutWriting) {
+  // Until a program that may write finishes it, what readers see is the new edition whole: its
+  // record and its prepared form, which wait beside it under their staged names.
+  Store.Install(Edition("千代田", 1));
+  Store.Install(Edition("一ツ橋", 2));
+  Store.AfterStep = [](InstallStep step) {
+    if (step == InstallStep::Committed) throw Killed{};
+  };
+  EXPECT_THROW(Store.Install(Edition("丸の内", 3)), Killed);
+  const std::set<std::string> left = Entries();
+  ASSERT_TRUE(left.contains(".KEN_ALL.edition.new"));
+  ASSERT_TRUE(left.contains(".KEN_ALL.prepared.new"));
+  const std::string csv = Data + "/KEN_ALL.CSV";
+  EXPECT_EQ(InstalledEdition(csv), (EditionDate{2026, 5, 3}));
+  EXPECT_EQ(Store.Current(PostalKind::KenAll)->Records, 48);
+  PreparedState state = PreparedState::Missing;
+  EXPECT_TRUE(LoadPreparedDatabase(PreparedPathFor(csv), csv, &state));
+  EXPECT_EQ(state, PreparedState::Current);
+  EXPECT_EQ(Lookup(), "東京都千代田区丸の内");
+  EXPECT_EQ(Entries(), left);
+  EXPECT_TRUE(PostalDataStore(Data).Recover());
+  EXPECT_EQ(Entries(), Complete);
+  EXPECT_EQ(InstalledEdition(csv), (EditionDate{2026, 5, 3}));
 }
 
 TEST_F(PostalDataStoreTest, AFolderThatCannotBeMadeIsRefusedClearly) {
