@@ -1,12 +1,17 @@
 // sorano-data run as users run it: a refused file, an install, what it shows, a diff for a book,
 // and a rollback; and the edition in sorano-check --version.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
 #include "PostalDataFixture.h"
+#include "postaldata/PostalDataStore.h"
+#include "postaldata/PostalSource.h"
 #include "support/ProgramRun.h"
 #include "support/TestSupport.h"
 
@@ -104,6 +109,51 @@ TEST_F(DataToolTest, WrongCommandsAreUsageErrors) {
   EXPECT_EQ(Data({"rollback"}).Exit, 3);
 }
 
+// The data of a folder where an install of the 3rd was cut off right after its file was put in
+// place, the 2nd being the previous edition.
+void CutOffAfterCommit(test::TempDir& dir, const std::string& dataDir) {
+  struct Killed {};
+  PostalDataStore store(dataDir);
+  for (int day = 1; day <= 3; ++day) {
+    const std::string path = dir / ("day" + std::to_string(day) + ".csv");
+    test::WriteBytes(path, test::EveryPrefecture(KenAllLine("1000001", "東京都", "千代田区",
+                                                            day == 3 ? "丸の内" : "千代田")));
+    ValidationRules rules;
+    rules.MinimumRecords = 1;
+    PostalSource source = ReadPostalSource(path, rules);
+    source.Edition = {2026, 5, day};
+    if (day == 3) {
+      store.AfterStep = [](InstallStep step) {
+        if (step == InstallStep::Committed) throw Killed{};
+      };
+    }
+    try {
+      store.Install(source);
+    } catch (const Killed&) {
+      // Stopped as a kill would stop it: nothing tidied.
+    }
+  }
+}
+
+TEST_F(DataToolTest, AnInstallCutOffAfterItsFileWasPutInPlaceIsSeenWholeAndFinished) {
+  CutOffAfterCommit(Dir, DataDir);
+  const std::string staged = DataDir + "/.KEN_ALL.edition.new";
+  ASSERT_TRUE(std::filesystem::exists(staged));
+  // sorano-check writes nothing, and reads the new edition through what was left.
+  const auto version =
+      test::RunProgram(Dir, {"--version", "--data", DataDir}, SORANO_CHECK_PROGRAM);
+  EXPECT_NE(version.Out.find("郵便番号データ 2026-05-03（令和8年5月3日更新版）"), std::string::npos)
+      << version.Out;
+  EXPECT_TRUE(std::filesystem::exists(staged));
+  // Any sorano-data command finishes the install first.
+  const auto info = Data({"info"});
+  EXPECT_EQ(info.Exit, 0) << info.Err;
+  EXPECT_NE(info.Err.find("版：2026-05-03（令和8年5月3日更新版）"), std::string::npos) << info.Err;
+  EXPECT_NE(info.Err.find("準備済みの形：あり"), std::string::npos) << info.Err;
+  EXPECT_NE(info.Err.find("前の版：2026-05-02"), std::string::npos) << info.Err;
+  EXPECT_FALSE(std::filesystem::exists(staged));
+}
+
 TEST_F(DataToolTest, AnEditionRecordThatIsAPipeIsPassedOverAtOnce) {
   ASSERT_EQ(Data({"install", "--allow-small", Edition("千代田", 1)}).Exit, 0);
   const std::string edition = DataDir + "/KEN_ALL.edition";
@@ -129,6 +179,26 @@ TEST_F(DataToolTest, VersionShowsTheEditionOfTheDataNamedInEitherOrder) {
               std::string::npos)
         << version.Out;
   }
+}
+
+TEST_F(DataToolTest, AnotherUpdateOfTheFolderIsWaitedForThenTold) {
+  ASSERT_EQ(Data({"install", "--allow-small", Edition("千代田", 1)}).Exit, 0);
+  ASSERT_EQ(Data({"install", "--allow-small", Edition("一ツ橋", 2)}).Exit, 0);
+  // Held as an install or rollback holds it, here by the test.
+  const int fd = ::open((DataDir + "/.sorano.lock").c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  const auto install = Data({"install", "--allow-small", Edition("丸の内", 3)});
+  const auto rollback = Data({"rollback"});
+  ::close(fd);
+  for (const test::Outcome* run : {&install, &rollback}) {
+    EXPECT_EQ(run->Exit, 3);
+    EXPECT_NE(run->Err.find("では別の郵便番号データの更新が実行中です。それが終わってから、もう一度"
+                            "実行してください。"),
+              std::string::npos)
+        << run->Err;
+  }
+  EXPECT_NE(Data({"info"}).Err.find("版：2026-05-02"), std::string::npos);
 }
 
 }  // namespace

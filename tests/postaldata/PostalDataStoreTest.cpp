@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <set>
+#include <thread>
 
 #include "PostalDataFixture.h"
 #include "platform/RecordingMessageBox.h"
@@ -64,8 +66,8 @@ class PostalDataStoreTest : public ::testing::Test {
   test::TempDir Dir;
   std::string Data = Dir / "data";
   PostalDataStore Store{Data};
-  const std::set<std::string> Complete = {"KEN_ALL.CSV", "KEN_ALL.edition", "KEN_ALL.prepared",
-                                          "KEN_ALL.previous/"};
+  const std::set<std::string> Complete = {".sorano.lock", "KEN_ALL.CSV", "KEN_ALL.edition",
+                                          "KEN_ALL.prepared", "KEN_ALL.previous/"};
 };
 
 TEST_F(PostalDataStoreTest, InstallKeepsThePreviousEditionAndRollbackSwapsThem) {
@@ -181,6 +183,65 @@ TEST_F(PostalDataStoreTest, AnInstallKilledAtAnyPointLeavesOneWholeEdition) {
     EXPECT_EQ(next.Previous(PostalKind::KenAll)->Date, (EditionDate{2026, 5, c.Previous}));
     EXPECT_FALSE(next.Recover());
   }
+}
+
+TEST_F(PostalDataStoreTest, OneInstallOrRollbackAtATimeWorksInADataFolder) {
+  Store.Install(Edition("千代田", 1));
+  Store.Install(Edition("一ツ橋", 2));
+  PostalDataStore second(Data);
+  second.LockWait = std::chrono::milliseconds(0);
+  bool recovered = true;
+  std::vector<std::string> refusals;
+  Store.AfterStep = [&](InstallStep step) {
+    if (step != InstallStep::Staged) return;
+    // Another program meets the first one's staged files: its start neither takes them for a
+    // cut-off install nor installs or rolls back beside them.
+    recovered = second.Recover();
+    for (const bool rollback : {false, true}) {
+      try {
+        if (rollback) {
+          second.Rollback(PostalKind::KenAll);
+        } else {
+          second.Install(Edition("有楽町", 9));
+        }
+        ADD_FAILURE() << "done beside the first";
+      } catch (const PostalDataError& e) {
+        refusals.push_back(test::Show(e.Message()));
+      }
+    }
+  };
+  Store.Install(Edition("丸の内", 3));
+  EXPECT_FALSE(recovered);
+  const std::string busy = "データのフォルダー「" + Data +
+                           "」では別の郵便番号データの更新が実行中です。それが終わってから、もう一"
+                           "度実行してください。";
+  EXPECT_EQ(refusals, (std::vector<std::string>{busy, busy}));
+  EXPECT_EQ(Lookup(), "東京都千代田区丸の内");
+  EXPECT_EQ(Store.Previous(PostalKind::KenAll)->Date, (EditionDate{2026, 5, 2}));
+  EXPECT_EQ(Entries(), Complete);
+
+  // One that comes while the first works waits for it, and then is done.
+  std::optional<std::thread> waiting;
+  PostalDataStore patient(Data);
+  patient.LockWait = std::chrono::seconds(60);
+  const PostalSource fifth = Edition("有楽町", 5);
+  std::string failure;
+  Store.AfterStep = [&](InstallStep step) {
+    if (step != InstallStep::Staged) return;
+    waiting.emplace([&] {
+      try {
+        patient.Install(fifth);
+      } catch (const Error& e) {
+        failure = test::Show(e.Message());
+      }
+    });
+  };
+  Store.Install(Edition("大手町", 4));
+  waiting->join();
+  EXPECT_EQ(failure, "");
+  EXPECT_EQ(Lookup(), "東京都千代田区有楽町");
+  EXPECT_EQ(Store.Previous(PostalKind::KenAll)->Date, (EditionDate{2026, 5, 4}));
+  EXPECT_EQ(Entries(), Complete);
 }
 
 TEST_F(PostalDataStoreTest, AnInstallCutOffAfterItsFileWasPutInPlaceIsReadThroughWithoutWriting) {

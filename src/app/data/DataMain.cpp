@@ -310,6 +310,9 @@ int Run(int argc, char** argv) {
   const std::string dataDir = !o.DataDir.empty() ? o.DataDir
                               : writes           ? layout.DataDir
                                                  : PostalDataFolder(layout);
+  // Every command first finishes or undoes what an install cut off in this folder left (an
+  // install or rollback does it while it holds the folder's lock).
+  if (o.Command == "info" || o.Command == "diff") PostalDataStore(dataDir).Recover();
   if (o.Command == "info") return Info(dataDir);
   if (o.Command == "install") return Install(o, dataDir);
   if (o.Command == "diff") return Diff(o, dataDir);
