@@ -1,9 +1,16 @@
 #pragma once
 // What the fuzz harnesses share: a failed property ends the run the way a crash does, so that
-// libFuzzer keeps the input that shows it.
+// libFuzzer keeps the input that shows it; and files in memory that stand in for the data files.
 
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 // Aborts with `what` on standard error when `condition` is false.
 #define FUZZ_CHECK(condition, what)                                                    \
@@ -13,3 +20,27 @@
       std::abort();                                                                    \
     }                                                                                  \
   } while (false)
+
+// A file in memory holding `size` bytes at `data`, private to this user as the programs require
+// of their data files; its descriptor (closed by the object) and a path to it.
+class MemoryFile {
+ public:
+  MemoryFile(const std::uint8_t* data, std::size_t size)
+      : Fd_(::memfd_create("fuzz-input", MFD_CLOEXEC)) {
+    if (Fd_ < 0 || ::fchmod(Fd_, 0600) != 0) std::abort();
+    std::size_t done = 0;
+    while (done < size) {
+      const ssize_t put = ::write(Fd_, data + done, size - done);
+      if (put <= 0) std::abort();
+      done += static_cast<std::size_t>(put);
+    }
+  }
+  ~MemoryFile() { ::close(Fd_); }
+  MemoryFile(const MemoryFile&) = delete;
+  MemoryFile& operator=(const MemoryFile&) = delete;
+
+  std::string Path() const { return "/proc/self/fd/" + std::to_string(Fd_); }
+
+ private:
+  int Fd_;
+};

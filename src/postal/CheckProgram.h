@@ -169,6 +169,11 @@ class CheckProgram {
 
   struct CloneTag {};
   CheckProgram(const CheckProgram& other, CloneTag);
+  // Refuses postal data, a setting or a work folder that another user could change
+  // (DataTrust.h); throws UntrustedDataError.
+  void RequireTrustedData(const std::string& kenAllPath) const;
+  // Makes the work folder (private) when missing and refuses one that is not this user's alone.
+  void PrepareWorkFolder() const;
   void Build(const std::string& kenAllPath);
   bool BuildFromPrepared(const std::string& kenAllPath);
   void CompleteBuild(std::map<std::string, BuiltGroup>& groups);

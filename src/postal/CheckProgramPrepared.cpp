@@ -100,9 +100,9 @@ bool CheckProgram::BuildFromPrepared(const std::string& kenAllPath) {
       group.Plain = group.Plain && IsPlainText(code) && IsPlainText(city) && IsPlainText(town);
     }
     try {
-      MakeDirectory(WorkDir_);
+      PrepareWorkFolder();
       for (const PreparedDatabase::Entry& e : db->Entries) {
-        WriteWholeFile(PrefectureFilePath(e.Prefecture), groups[e.Prefecture].FileText);
+        WriteWorkFile(PrefectureFilePath(e.Prefecture), groups[e.Prefecture].FileText);
       }
     } catch (const Error& e) {
       ShowExceptionReport(*Host_.Messages, e.Message(), e.KindName(), nullptr);

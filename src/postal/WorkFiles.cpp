@@ -1,8 +1,19 @@
 #include "postal/WorkFiles.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "stringlist/Cp932.h"
+#include "stringlist/Errors.h"
+#include "stringlist/FileIo.h"
 
 namespace sorano {
+
+void WriteWorkFile(const std::string& path, std::string_view text) {
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) throw FileCreateError(path, errno);
+  WriteWholeFile(path, text, WriteMode::CreateNew);
+}
 
 // A prefecture name must not lead a file name out of WorkDir. "/" and NUL are never the second
 // byte of a character; "\\" is, so it counts only as a character of its own.

@@ -7,6 +7,11 @@
 
 namespace sorano {
 
+// Writes `text` as the work folder's file `path` anew: whatever stood there is removed first (a
+// link itself, never what it points to), and the file is then created, failing if anything
+// stands there again. Throws FileCreateError.
+void WriteWorkFile(const std::string& path, std::string_view text);
+
 // True when `name` (a prefecture's name, code page 932) can name a file inside the work
 // folder: not "." or "..", and no "/", NUL or backslash character that could lead elsewhere.
 bool IsSafePrefectureName(std::string_view name);

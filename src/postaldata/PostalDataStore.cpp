@@ -16,6 +16,7 @@
 #include "platform/UserFolders.h"
 #include "postal/CheckProgram.h"
 #include "postal/ContentHash.h"
+#include "postal/DataTrust.h"
 #include "postal/PreparedDatabase.h"
 #include "postal/WorkFiles.h"
 #include "postaldata/PostalDataError.h"
@@ -172,7 +173,8 @@ void PostalDataStore::Undo(const Paths& p) {
 }
 
 bool PostalDataStore::Recover() {
-  // Only while no install or rollback works in the folder.
+  // Only the folder's own user tidies it, and only while no install or rollback works in it.
+  if (DataDir_.empty() || InspectTrust(DataDir_) != Trust::Trusted) return false;
   FolderLock lock;
   int err = 0;
   if (lock.Take(DataDir_, std::chrono::milliseconds(0), err) != FolderLock::Outcome::Taken) {
@@ -207,10 +209,15 @@ bool PostalDataStore::RecoverHeld() {
 }
 
 void PostalDataStore::EnsureWritable() const {
+  if (DataDir_.empty()) {
+    RefusePostalData(
+        "ホームフォルダーがわからないため、郵便番号データのフォルダーを決められません。");
+  }
   if (!MakeFolders(DataDir_)) {
     RefusePostalData("データのフォルダー「" + DataDir_ +
                      "」を作れないため、郵便番号データを更新できません。");
   }
+  RequireTrustedFolder(DataDir_, "データのフォルダー");
   if (::access(DataDir_.c_str(), W_OK | X_OK) != 0) {
     RefusePostalData("データのフォルダー「" + DataDir_ +
                      "」に書き込む権限がないため、郵便番号データを更新できません。"

@@ -42,7 +42,7 @@ class PostalDataStore {
   // Finishes an install or rollback that was cut off after its new file was in place, or undoes
   // one cut off before, and removes the files it left. Returns true when there was something to
   // do. Does nothing (false) while another install or rollback works in the folder (it tidies
-  // up itself), and in a folder that this user cannot write.
+  // up itself), and in a folder that this user cannot write or that is not this user's alone.
   // Never throws: what cannot be tidied now is tried again next time.
   bool Recover();
 
@@ -51,9 +51,9 @@ class PostalDataStore {
   // is made when missing. One install or rollback at a time works in a data folder: from its
   // recovery (as Recover) to the end of its commit it holds the folder's lock (the file
   // ".sorano.lock" in it), for which it waits up to LockWait. Throws PostalDataError (the folder
-  // cannot be made or written, another update holds the lock) or FileCreateError (a write
-  // failed, the disk being full above all), after which the installed data are exactly as they
-  // were.
+  // cannot be made or written, another update holds the lock), UntrustedDataError (the folder is
+  // another user's or others may write it) or FileCreateError (a write failed, the disk being
+  // full above all), after which the installed data are exactly as they were.
   EditionRecord Install(const PostalSource& source);
 
   // Makes the previous edition of `kind` current again, and the current one the previous one.

@@ -201,5 +201,42 @@ TEST_F(DataToolTest, AnotherUpdateOfTheFolderIsWaitedForThenTold) {
   EXPECT_NE(Data({"info"}).Err.find("版：2026-05-02"), std::string::npos);
 }
 
+TEST_F(DataToolTest, AFolderOthersMayWriteOrOfAnotherUserIsNeitherWrittenNorRead) {
+  std::filesystem::create_directories(DataDir);
+  ASSERT_EQ(::chmod(DataDir.c_str(), 0777), 0);
+  const auto install = Data({"install", "--allow-small", Edition("千代田", 1)});
+  EXPECT_EQ(install.Exit, 3);
+  const std::string says = "データのフォルダー「" + DataDir +
+                           "」は他のユーザーも書き込めるため、使いません。chmod go-w '" + DataDir +
+                           "' で自分だけが書き込めるようにしてください。";
+  EXPECT_NE(install.Err.find(says), std::string::npos) << install.Err;
+  EXPECT_TRUE(std::filesystem::is_empty(DataDir));
+
+  // Data put there is not read either.
+  test::WriteBytes(DataDir + "/KEN_ALL.CSV",
+                   test::EveryPrefecture(KenAllLine("1000001", "東京都", "千代田区", "千代田")));
+  test::WriteBytes(Dir / "book.csv", test::Sj("1000001,東京都千代田区千代田\r\n"));
+  const auto check = test::RunProgram(
+      Dir,
+      {"--postal", "1", "--address", "2", "--match", "all", "--data", DataDir, Dir / "book.csv"},
+      SORANO_CHECK_PROGRAM);
+  EXPECT_EQ(check.Exit, 3);
+  EXPECT_NE(check.Err.find("郵便番号データを読み込めません。" + says), std::string::npos)
+      << check.Err;
+  EXPECT_TRUE(check.Out.empty());
+  const auto info = Data({"info"});
+  EXPECT_EQ(info.Exit, 3);
+  EXPECT_NE(info.Err.find(says), std::string::npos) << info.Err;
+
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a folder to another user";
+  ASSERT_EQ(::chmod(DataDir.c_str(), 0755), 0);
+  ASSERT_EQ(::chown(DataDir.c_str(), 65534, 65534), 0);
+  const auto foreign = Data({"install", "--allow-small", Edition("一ツ橋", 2)});
+  EXPECT_EQ(foreign.Exit, 3);
+  EXPECT_NE(foreign.Err.find("は他のユーザーのものなので、使いません。"), std::string::npos)
+      << foreign.Err;
+  EXPECT_FALSE(std::filesystem::exists(DataDir + "/KEN_ALL.edition"));
+}
+
 }  // namespace
 }  // namespace sorano

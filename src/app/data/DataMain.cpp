@@ -13,6 +13,7 @@
 #include "addressbook/AddressBook.h"
 #include "platform/FileSystem.h"
 #include "platform/Installation.h"
+#include "postal/DataTrust.h"
 #include "postal/PreparedDatabase.h"
 #include "postaldata/EditionDiff.h"
 #include "postaldata/PostalDataError.h"
@@ -141,6 +142,12 @@ EditionDate Today() { return LocalDate(std::time(nullptr)); }
 
 int Info(const std::string& dataDir) {
   PostalDataStore store(dataDir);
+  try {
+    RequireTrustedPostalData(store.CsvPath(PostalKind::KenAll));
+  } catch (const Error& e) {
+    Say("郵便番号データを使えません。" + ToUtf8(e.Message()));
+    return ExitNotInstalled;
+  }
   const auto current = store.Current(PostalKind::KenAll);
   if (!current) {
     Say("郵便番号データ：" + store.CsvPath(PostalKind::KenAll) + " がありません。");
@@ -178,6 +185,7 @@ std::string EditionTextOf(const std::string& name, const std::string& dataDir) {
   if (IsDirectory(path)) path += "/KEN_ALL.CSV";
   if (name == "installed" || name == "previous" || path != name) {
     // Installed data is already in the installed form.
+    RequireTrustedPostalData(path);
     return ReadWholeFile(path);
   }
   ValidationRules rules;
@@ -221,6 +229,7 @@ int Install(const DataOptions& o, const std::string& dataDir) {
   if (source.Kind == PostalKind::KenAll && PathExists(installed)) {
     try {
       Say("インストールされている版からの違い：");
+      RequireTrustedPostalData(installed);
       SayCounts(DiffEditions(ReadWholeFile(installed), source.Text));
     } catch (const Error& e) {
       Say("  インストールされている版を読めません。" + ToUtf8(e.Message()));
