@@ -218,10 +218,10 @@ void PostalDataStore::EnsureWritable() const {
                      "」を作れないため、郵便番号データを更新できません。");
   }
   RequireTrustedFolder(DataDir_, "データのフォルダー");
+  // What the data stays as is for the caller to say, once.
   if (::access(DataDir_.c_str(), W_OK | X_OK) != 0) {
     RefusePostalData("データのフォルダー「" + DataDir_ +
-                     "」に書き込む権限がないため、郵便番号データを更新できません。"
-                     "インストールされているデータはそのままです。");
+                     "」に書き込む権限がないため、郵便番号データを更新できません。");
   }
 }
 
@@ -358,8 +358,11 @@ void WritePreparedForm(const std::string& csvPath, const std::string& preparedPa
   options.WritePreparedTo = preparedPath;
   options.FixedMatchMode = MatchMode::MatchAll;
   const CheckProgram engine(".", CheckProgramHost{&quiet, {}, {}}, options);
+  // The reason alone, without the report's ending: the caller says what follows.
   if (engine.BuildFailed()) {
-    throw PostalDataError(quiet.Boxes.empty() ? std::string() : quiet.Boxes.front().Text);
+    throw PostalDataError(quiet.Boxes.empty()
+                              ? std::string()
+                              : std::string(ExceptionReportMessage(quiet.Boxes.front().Text)));
   }
 }
 

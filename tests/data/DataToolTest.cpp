@@ -238,5 +238,18 @@ TEST_F(DataToolTest, AFolderOthersMayWriteOrOfAnotherUserIsNeitherWrittenNorRead
   EXPECT_FALSE(std::filesystem::exists(DataDir + "/KEN_ALL.edition"));
 }
 
+TEST_F(DataToolTest, AFolderThatCannotBeWrittenIsSaidOnce) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  ASSERT_EQ(Data({"install", "--allow-small", Edition("千代田", 1)}).Exit, 0);
+  ASSERT_EQ(::chmod(DataDir.c_str(), 0555), 0);
+  const auto install = Data({"install", "--allow-small", Edition("一ツ橋", 2)});
+  ASSERT_EQ(::chmod(DataDir.c_str(), 0755), 0);
+  EXPECT_EQ(install.Exit, 3);
+  const std::string kept = "インストールされているデータはそのままです。";
+  const std::size_t first = install.Err.find(kept);
+  ASSERT_NE(first, std::string::npos) << install.Err;
+  EXPECT_EQ(install.Err.find(kept, first + 1), std::string::npos) << install.Err;
+}
+
 }  // namespace
 }  // namespace sorano

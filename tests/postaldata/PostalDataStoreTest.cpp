@@ -269,6 +269,29 @@ TEST_F(PostalDataStoreTest, AnInstallCutOffAfterItsFileWasPutInPlaceIsReadThroug
   EXPECT_EQ(InstalledEdition(csv), (EditionDate{2026, 5, 3}));
 }
 
+TEST_F(PostalDataStoreTest, AFailedWriteOfThePreparedFormIsToldOnceWithItsReason) {
+  const std::string csv = Dir / "KEN_ALL.CSV";
+  test::WriteBytes(csv, test::EveryPrefecture());
+  const struct {
+    std::string To;
+    const char* Reason;
+  } cases[] = {
+      {"/dev/full", "ディスクの空き容量が足りません"},
+      {Dir / "missing/KEN_ALL.prepared", "ファイルまたはフォルダーが見つかりません"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.To);
+    if (c.To == "/dev/full" && !std::filesystem::exists(c.To)) continue;
+    try {
+      WritePreparedForm(csv, c.To);
+      FAIL() << "written";
+    } catch (const PostalDataError& e) {
+      // The window's report ("例外（EFCreateError）が発生したため…") is no part of it.
+      EXPECT_EQ(test::Show(e.Message()), "ファイル「" + c.To + "」を作成できません。" + c.Reason);
+    }
+  }
+}
+
 TEST_F(PostalDataStoreTest, AFolderThatCannotBeMadeIsRefusedClearly) {
   test::WriteBytes(Dir / "file", "not a folder");
   PostalDataStore underAFile(Dir / "file/data");
