@@ -2,10 +2,8 @@
 // file only while it belongs to that file and holds together, and giving the same answers and
 // the same work folder; and an engine rebuilt in place from new data.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 
@@ -132,12 +130,7 @@ TEST_F(PreparedTest, AnEditInPlaceWithItsTimesSetBackIsNotServedByTheOldForm) {
   const std::string from = test::Sj("\"千代田\""), to = test::Sj("\"大手町\"");
   ASSERT_EQ(from.size(), to.size());
   bytes.replace(bytes.find(from), from.size(), to);
-  const int fd = ::open(Csv.c_str(), O_WRONLY);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
-  const timespec back[2] = {before.st_atim, before.st_mtim};
-  ASSERT_EQ(::futimens(fd, back), 0);
-  ::close(fd);
+  ASSERT_TRUE(test::RewriteInPlace(Csv, bytes));
   struct stat after {};
   ASSERT_EQ(::stat(Csv.c_str(), &after), 0);
   ASSERT_EQ(after.st_ino, before.st_ino);

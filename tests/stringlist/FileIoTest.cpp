@@ -70,17 +70,6 @@ TEST(FileIoTest, AWholeFileThatCannotBeReadIsAnOpenError) {
   }
 }
 
-// Writes `bytes` over the start of the file at `path` in place (the same inode) and sets its
-// modification time back to `times`, as an edit that hides itself would.
-void RewriteInPlace(const std::string& path, std::string_view bytes, const struct stat& times) {
-  const int fd = ::open(path.c_str(), O_WRONLY);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
-  const timespec back[2] = {times.st_atim, times.st_mtim};
-  ASSERT_EQ(::futimens(fd, back), 0);
-  ::close(fd);
-}
-
 TEST(FileIoTest, AFileChangedWhileItIsReadIsReadAgainWhole) {
   // Another process changes the file between the two halves of the read: what comes back is one
   // version of it whole, never the first half of one and the second of another, and never a
@@ -96,12 +85,7 @@ TEST(FileIoTest, AFileChangedWhileItIsReadIsReadAgainWhole) {
     std::string Expect;
     bool ReadAgain;  // the open file itself changed
   } cases[] = {
-      {"the same size, its time set back",
-       [&] {
-         struct stat st {};
-         ::stat(path.c_str(), &st);
-         RewriteInPlace(path, second, st);
-       },
+      {"the same size, its time set back", [&] { ASSERT_TRUE(test::RewriteInPlace(path, second)); },
        second, true},
       {"cut short", [&] { ASSERT_EQ(::truncate(path.c_str(), 100), 0); }, first.substr(0, 100),
        true},
@@ -137,9 +121,7 @@ TEST(FileIoTest, AFileThatKeepsChangingIsRefused) {
   char next = 'a';
   try {
     const WholeFile file(path, FileKinds::RegularOnly, [&] {
-      struct stat st {};
-      ::stat(path.c_str(), &st);
-      RewriteInPlace(path, std::string(4096, next++), st);
+      ASSERT_TRUE(test::RewriteInPlace(path, std::string(4096, next++)));
     });
     FAIL() << "taken";
   } catch (const FileOpenError& e) {
