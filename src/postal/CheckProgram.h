@@ -136,6 +136,11 @@ class CheckProgram {
   const std::string& WorkDir() const { return WorkDir_; }
   // One "min,max,prefecture" entry per prefecture, in the order of first appearance.
   const StringList& PrefectureIndex() const { return PrefectureIndex_; }
+  // The prefecture of entry `k` of PrefectureIndex() (0 <= k < its Count()), as the file names
+  // it: no split of the entry, whose codes may hold commas in a file that is not Japan Post's.
+  const std::string& EntryPrefecture(int k) const {
+    return Entries_[static_cast<std::size_t>(k)].Prefecture;
+  }
   // The path of a prefecture's file.
   std::string PrefectureFilePath(std::string_view prefecture) const;
 
