@@ -1,6 +1,7 @@
 #pragma once
 // What the fuzz harnesses share: a failed property ends the run the way a crash does, so that
-// libFuzzer keeps the input that shows it; and files in memory that stand in for the data files.
+// libFuzzer keeps the input that shows it; files in memory that stand in for the data files; and
+// what a KEN_ALL line as Japan Post publishes it looks like.
 
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -11,6 +12,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "stringlist/Cp932.h"
 
 // Aborts with `what` on standard error when `condition` is false.
 #define FUZZ_CHECK(condition, what)                                                    \
@@ -44,3 +49,23 @@ class MemoryFile {
  private:
   int Fd_;
 };
+
+// True for seven digits.
+inline bool IsPostalCode(std::string_view field) {
+  return field.size() == 7 && field.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// True for the fields of a KEN_ALL line as the published file holds it: 15 of them, seven digits
+// for the code and plain texts (not empty; no quote, comma or blank) for the code, prefecture,
+// city and town.
+inline bool IsWellFormedKenAllLine(const std::vector<std::string>& fields) {
+  auto plain = [](std::string_view field) {
+    if (field.empty()) return false;
+    for (unsigned char c : field) {
+      if (c == '"' || c == ',' || sorano::IsBlank(c)) return false;
+    }
+    return true;
+  };
+  return fields.size() == 15 && IsPostalCode(fields[2]) && plain(fields[6]) && plain(fields[7]) &&
+         plain(fields[8]);
+}

@@ -17,29 +17,12 @@ using namespace sorano;
 
 namespace {
 
-bool IsPlain(std::string_view field) {
-  if (field.empty()) return false;
-  for (unsigned char c : field) {
-    if (c == '"' || c == ',' || IsBlank(c)) return false;
-  }
-  return true;
-}
-
-bool IsPostalCode(std::string_view field) {
-  return field.size() == 7 && field.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
-// The lines of a well-formed file: 15 fields each, seven digits for the code and plain texts for
-// the code, prefecture, city and town (what the published file holds); empty when any line is
-// otherwise.
+// The lines of a well-formed file (IsWellFormedKenAllLine); empty when any line is otherwise.
 std::vector<std::vector<std::string>> WellFormedLines(std::string_view text) {
   std::vector<std::vector<std::string>> lines;
   for (const std::string& line : SplitLines(text)) {
     std::vector<std::string> f = SplitCommaText(line);
-    if (f.size() != 15 || !IsPostalCode(f[2]) || !IsPlain(f[6]) || !IsPlain(f[7]) ||
-        !IsPlain(f[8])) {
-      return {};
-    }
+    if (!IsWellFormedKenAllLine(f)) return {};
     lines.push_back(std::move(f));
   }
   return lines;
