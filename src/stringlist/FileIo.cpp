@@ -1,6 +1,7 @@
 #include "stringlist/FileIo.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -8,6 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <random>
 
 #include "stringlist/Concurrent.h"
@@ -63,6 +66,26 @@ std::size_t ReadAt(int fd, char* data, std::size_t size, off_t offset, int& err)
 
 // From this size on a regular file is read in two halves at once.
 constexpr std::size_t TwoPartReadBytes = 1 << 20;
+
+// The size of the processor's large pages.
+constexpr std::size_t HugePage = std::size_t{1} << 21;
+
+// `size` bytes that need not be filled first, freed with std::free. From a large page's size on
+// they are placed in large pages where the system allows them: filling them then costs a few
+// page faults instead of one for every 4 KiB, which would make reading a large file slower than
+// mapping it.
+std::unique_ptr<char[], void (*)(void*)> NewBuffer(std::size_t size) {
+  char* data = nullptr;
+  if (size >= HugePage) {
+    const std::size_t rounded = (size + HugePage - 1) / HugePage * HugePage;
+    data = static_cast<char*>(std::aligned_alloc(HugePage, rounded));
+    if (data != nullptr) ::madvise(data, rounded, MADV_HUGEPAGE);
+  } else {
+    data = static_cast<char*>(std::malloc(size > 0 ? size : 1));
+  }
+  if (data == nullptr) throw std::bad_alloc();
+  return {data, std::free};
+}
 
 // Reads of a regular file after which one that still changes is refused.
 constexpr int MostReads = 5;
@@ -181,7 +204,7 @@ WholeFile::WholeFile(const std::string& path, FileKinds kinds,
     Text_ = Copy_;
     return;
   }
-  std::unique_ptr<char[]> earlier;
+  std::unique_ptr<char[], void (*)(void*)> earlier{nullptr, std::free};
   std::size_t earlierSize = 0;
   for (int read = 0; read < MostReads; ++read) {
     timespec started{};
@@ -190,7 +213,7 @@ WholeFile::WholeFile(const std::string& path, FileKinds kinds,
     if (::fstat(fd.Value, &before) != 0) throw FileOpenError(path, errno);
     const std::size_t size = before.st_size > 0 ? static_cast<std::size_t>(before.st_size) : 0;
     // Not filled first: each half is written where it is read, by the thread that reads it.
-    auto data = std::make_unique_for_overwrite<char[]>(size);
+    auto data = NewBuffer(size);
     int err = 0;
     const bool whole = ReadPass(fd.Value, data.get(), size, midRead, err);
     if (err != 0) throw FileOpenError(path, err);

@@ -1,6 +1,7 @@
 #pragma once
 // Whole-file reads and writes with the program's error types. Paths are native (UTF-8) paths.
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -42,7 +43,8 @@ class WholeFile {
   std::string_view Text() const { return Text_; }
 
  private:
-  std::unique_ptr<char[]> Data_;
+  // Memory of its own (see FileIo.cpp), freed with std::free.
+  std::unique_ptr<char[], void (*)(void*)> Data_{nullptr, std::free};
   std::string Copy_;  // a pipe or a device
   std::string_view Text_;
 };
