@@ -1,9 +1,6 @@
 // The postal database built from bytes in memory (a memory file stands in for KEN_ALL.CSV):
 // never a crash, and in a well-formed file every code is found with its prefecture and city.
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -20,29 +17,12 @@ using namespace sorano;
 
 namespace {
 
-bool IsPlain(std::string_view field) {
-  if (field.empty()) return false;
-  for (unsigned char c : field) {
-    if (c == '"' || c == ',' || IsBlank(c)) return false;
-  }
-  return true;
-}
-
-bool IsPostalCode(std::string_view field) {
-  return field.size() == 7 && field.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
-// The lines of a well-formed file: 15 fields each, seven digits for the code and plain texts for
-// the code, prefecture, city and town (what the published file holds); empty when any line is
-// otherwise.
+// The lines of a well-formed file (IsWellFormedKenAllLine); empty when any line is otherwise.
 std::vector<std::vector<std::string>> WellFormedLines(std::string_view text) {
   std::vector<std::vector<std::string>> lines;
   for (const std::string& line : SplitLines(text)) {
     std::vector<std::string> f = SplitCommaText(line);
-    if (f.size() != 15 || !IsPostalCode(f[2]) || !IsPlain(f[6]) || !IsPlain(f[7]) ||
-        !IsPlain(f[8])) {
-      return {};
-    }
+    if (!IsWellFormedKenAllLine(f)) return {};
     lines.push_back(std::move(f));
   }
   return lines;
@@ -51,37 +31,27 @@ std::vector<std::vector<std::string>> WellFormedLines(std::string_view text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const int fd = ::memfd_create("KEN_ALL.CSV", MFD_CLOEXEC);
-  if (fd < 0) return 0;
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t put = ::write(fd, data + done, size - done);
-    if (put <= 0) break;
-    done += static_cast<std::size_t>(put);
-  }
-  {
-    RecordingMessageBox messages;
-    CheckProgramOptions options;
-    options.InMemory = true;
-    options.FixedMatchMode = MatchMode::MatchAll;
-    options.KenAllPath = "/proc/self/fd/" + std::to_string(fd);
-    CheckProgram engine("/nonexistent", {&messages, {}, {}}, options);
-    const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const bool marked = text.starts_with("\xEF\xBB\xBF") || text.starts_with("\xFF\xFE") ||
-                        text.starts_with("\xFE\xFF");
-    const auto lines = marked ? std::vector<std::vector<std::string>>{} : WellFormedLines(text);
-    if (!lines.empty() && !engine.BuildFailed()) {
-      FUZZ_CHECK(!engine.DataDamage() || (text.back() != '\n' && text.back() != '\r'),
-                 "damage only where the last break lacks");
-      for (const auto& f : lines) {
-        const std::string found = engine.ConvertPostalCode(f[2], nullptr);
-        FUZZ_CHECK(engine.CandidateCount() > 0, "every code is found");
-        FUZZ_CHECK(found.find(f[6] + f[7]) != std::string::npos, "with its prefecture and city");
-      }
+  const MemoryFile file(data, size);
+  RecordingMessageBox messages;
+  CheckProgramOptions options;
+  options.InMemory = true;
+  options.FixedMatchMode = MatchMode::MatchAll;
+  options.KenAllPath = file.Path();
+  CheckProgram engine("/nonexistent", {&messages, {}, {}}, options);
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const bool marked = text.starts_with("\xEF\xBB\xBF") || text.starts_with("\xFF\xFE") ||
+                      text.starts_with("\xFE\xFF");
+  const auto lines = marked ? std::vector<std::vector<std::string>>{} : WellFormedLines(text);
+  if (!lines.empty() && !engine.BuildFailed()) {
+    FUZZ_CHECK(!engine.DataDamage() || (text.back() != '\n' && text.back() != '\r'),
+               "damage only where the last break lacks");
+    for (const auto& f : lines) {
+      const std::string found = engine.ConvertPostalCode(f[2], nullptr);
+      FUZZ_CHECK(engine.CandidateCount() > 0, "every code is found");
+      FUZZ_CHECK(found.find(f[6] + f[7]) != std::string::npos, "with its prefecture and city");
     }
-    (void)engine.DiagnoseAddress({std::string(text.substr(0, 9)), std::string(text), "", "", ""},
-                                 nullptr);
   }
-  ::close(fd);
+  (void)engine.DiagnoseAddress({std::string(text.substr(0, 9)), std::string(text), "", "", ""},
+                               nullptr);
   return 0;
 }

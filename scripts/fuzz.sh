@@ -9,7 +9,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-30}"
-harnesses=(comma-text book-line book-text postal-code ken-all settings workbook)
+harnesses=(comma-text book-line book-text postal-code ken-all settings workbook prepared-form
+  jigyosyo address-index edition-diff)
 SORANO_SANITIZE_BUILD_ONLY=1 scripts/sanitize.sh
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -37,11 +38,11 @@ for h in "${harnesses[@]}"; do
 done
 wait
 failed=0
-printf '%-12s %14s %8s\n' harness executions result
+printf '%-14s %14s %8s\n' harness executions result
 for h in "${harnesses[@]}"; do
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/$h.log" | tail -1)
   status=$(cat "$work/$h.status" 2>/dev/null || echo failed)
-  printf '%-12s %14s %8s\n' "$h" "${runs:-?}" "$status"
+  printf '%-14s %14s %8s\n' "$h" "${runs:-?}" "$status"
   if [ "$status" != ok ]; then
     failed=1
     tail -n 40 "$work/$h.log"

@@ -279,10 +279,7 @@ std::string WithHyphen(std::string_view code) {
 std::vector<std::string> PrefectureNames(const CheckProgram& engine) {
   std::vector<std::string> names;
   for (int k = 0; k < engine.PrefectureIndex().Count(); ++k) {
-    const std::string& entry = engine.PrefectureIndex().Strings(k);
-    const std::size_t first = entry.find(',');
-    const std::size_t second = first == std::string::npos ? first : entry.find(',', first + 1);
-    names.push_back(second == std::string::npos ? std::string() : entry.substr(second + 1));
+    names.push_back(engine.EntryPrefecture(k));
   }
   return names;
 }

@@ -37,10 +37,10 @@ BusinessCodes::LoadStatus BusinessCodes::Load(const std::string& path, long& dam
   damagedLine = 0;
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 && errno == ENOENT) return LoadStatus::Missing;
-  // Mapped, which refuses a pipe or a device instead of waiting on it for ever.
-  std::optional<MappedFile> file;
+  // A pipe or a device is refused instead of waited on for ever.
+  std::optional<WholeFile> file;
   try {
-    file.emplace(path);
+    file.emplace(path, FileKinds::RegularOnly);
   } catch (const Error&) {
     return LoadStatus::Unreadable;
   }

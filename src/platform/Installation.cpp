@@ -7,16 +7,23 @@
 #include <filesystem>
 
 #include "platform/FileSystem.h"
+#include "platform/UserFolders.h"
 
 namespace sorano {
 namespace {
 
-// An XDG base folder: the variable when it holds an absolute path, else ~/<fallback>.
+// An XDG base folder: the variable when it holds an absolute path, else ~/<fallback>; empty
+// when there is no home (HomeFolder) to put it in.
 std::string BaseFolder(const char* variable, const char* fallback) {
   const char* value = std::getenv(variable);
   if (value != nullptr && value[0] == '/') return value;
-  const char* home = std::getenv("HOME");
-  return std::string(home != nullptr && home[0] == '/' ? home : "/tmp") + "/" + fallback;
+  const auto home = HomeFolder();
+  return home ? *home + "/" + fallback : std::string();
+}
+
+// `base` + `rest`, or empty without a base.
+std::string Below(const std::string& base, const char* rest) {
+  return base.empty() ? std::string() : base + rest;
 }
 
 }  // namespace
@@ -36,14 +43,15 @@ InstallationLayout FindInstallation(const std::string& executableDir) {
   }
   layout.Installed = true;
   layout.AppDir = shared;
-  layout.SetupRoot = BaseFolder("XDG_DATA_HOME", ".local/share") + "/sorano";
-  layout.DataDir = layout.SetupRoot + "/data";
-  layout.WorkDir = BaseFolder("XDG_STATE_HOME", ".local/state") + "/sorano/work";
+  layout.SetupRoot = Below(BaseFolder("XDG_DATA_HOME", ".local/share"), "/sorano");
+  layout.DataDir = Below(layout.SetupRoot, "/data");
+  layout.WorkDir = Below(BaseFolder("XDG_STATE_HOME", ".local/state"), "/sorano/work");
   return layout;
 }
 
 std::string PostalDataFolder(const InstallationLayout& layout) {
-  if (IdentifyFile(layout.DataDir + "/KEN_ALL.CSV")) return layout.DataDir;
+  if (!layout.DataDir.empty() && IdentifyFile(layout.DataDir + "/KEN_ALL.CSV"))
+    return layout.DataDir;
   return layout.AppDir + "/data";
 }
 

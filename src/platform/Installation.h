@@ -5,7 +5,8 @@
 // <prefix>/share/sorano, which the user may not be able to write: what the program writes (the
 // work folder, setup.dat, updated postal data) then goes to the user's own folders,
 // $XDG_DATA_HOME/sorano (~/.local/share/sorano) and $XDG_STATE_HOME/sorano
-// (~/.local/state/sorano), and postal data found there is used before the shipped one.
+// (~/.local/state/sorano), and postal data found there is used before the shipped one. The home
+// folder is the user's own (HomeFolder), never a shared one.
 
 #include <string>
 
@@ -23,6 +24,8 @@ struct InstallationLayout {
   std::string SetupRoot;
   // The window's work folder: AppDir + "/work" in the build folder, else
   // $XDG_STATE_HOME/sorano/work.
+  // In an installation whose user has no home folder, the user's folders are empty: nothing is
+  // read or written in their place.
   std::string WorkDir;
   // True for an installation under <prefix>/share/sorano.
   bool Installed = false;

@@ -1,7 +1,6 @@
 #include "platform/InstanceLock.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,18 +14,6 @@
 namespace sorano {
 
 namespace {
-
-// This user's home folder from the user database; empty when it has none.
-std::string DatabaseHome() {
-  std::vector<char> buffer(16384);
-  passwd entry{};
-  passwd* found = nullptr;
-  if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 ||
-      found == nullptr || found->pw_dir == nullptr) {
-    return {};
-  }
-  return found->pw_dir;
-}
 
 // The host's name as a file name can carry it.
 std::string HostName() {
@@ -55,7 +42,7 @@ std::string FileInstanceLock::DefaultPath(std::string_view name) {
   // user on this machine must meet the same lock, or two instances could share one work/ folder.
   const std::string program(name);
   const std::string file = program + "-" + HostName() + ".lock";
-  if (const std::string home = DatabaseHome(); IsOwnFolder(home, S_IWOTH)) {
+  if (const std::string home = DatabaseHomeFolder().value_or(""); IsOwnFolder(home, S_IWOTH)) {
     return home + "/.sorano/" + file;
   }
   if (const auto runtime = UserRuntimeFolder();

@@ -1,9 +1,12 @@
 #include "platform/UserFolders.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -43,7 +46,87 @@ std::optional<std::string> DesktopFromUserDirs(const std::string& home) {
   return std::nullopt;
 }
 
+// The buffer the user and group database calls fill.
+constexpr std::size_t DatabaseBuffer = 16384;
+
+// The name of the user `uid`; empty when the database has none.
+std::string UserName(uid_t uid) {
+  std::vector<char> buffer(DatabaseBuffer);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr) {
+    return {};
+  }
+  return found->pw_name;
+}
+
+// Every user of the group `gid`: those it lists and those whose primary group it is.
+std::vector<std::string> GroupMembers(gid_t gid) {
+  std::vector<std::string> members;
+  std::vector<char> buffer(DatabaseBuffer);
+  group entry{};
+  group* found = nullptr;
+  if (::getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr) {
+    for (char** member = found->gr_mem; member != nullptr && *member != nullptr; ++member) {
+      members.emplace_back(*member);
+    }
+  }
+  ::setpwent();
+  passwd user{};
+  passwd* next = nullptr;
+  while (::getpwent_r(&user, buffer.data(), buffer.size(), &next) == 0 && next != nullptr) {
+    if (user.pw_gid == gid) members.emplace_back(user.pw_name);
+  }
+  ::endpwent();
+  return members;
+}
+
 }  // namespace
+
+std::optional<std::string> DatabaseHomeFolder() {
+  std::vector<char> buffer(DatabaseBuffer);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 ||
+      found == nullptr || found->pw_dir == nullptr || found->pw_dir[0] != '/') {
+    return std::nullopt;
+  }
+  return WithoutTrailingSlash(found->pw_dir);
+}
+
+std::optional<std::string> HomeFolder() {
+  if (const auto home = Variable("HOME"); home && home->front() == '/') {
+    return WithoutTrailingSlash(*home);
+  }
+  return DatabaseHomeFolder();
+}
+
+bool GroupHoldsOthers(const std::vector<std::string>& members, const std::string& owner) {
+  return members.empty() || owner.empty() ||
+         std::any_of(members.begin(), members.end(),
+                     [&](const std::string& member) { return member != owner; });
+}
+
+Trust InspectTrust(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return Trust::Missing;
+  if (st.st_uid != ::geteuid() && st.st_uid != 0) return Trust::ForeignOwner;
+  if ((st.st_mode & S_IWOTH) != 0) return Trust::OthersMayWrite;
+  if ((st.st_mode & S_IWGRP) != 0 &&
+      GroupHoldsOthers(GroupMembers(st.st_gid), UserName(st.st_uid))) {
+    return Trust::OthersMayWrite;
+  }
+  return Trust::Trusted;
+}
+
+Trust InspectTrust(const std::string& path) {
+  // A handle that reads nothing: a pipe is not waited on, and what is looked at is one thing.
+  const int fd = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+  if (fd < 0) return Trust::Missing;
+  const Trust trust = InspectTrust(fd);
+  ::close(fd);
+  return trust;
+}
 
 std::optional<std::string> TemporaryFolder() {
   if (const auto tmp = Variable("TMPDIR"); tmp && IsDirectory(*tmp)) {
@@ -60,7 +143,7 @@ std::optional<std::string> UserRuntimeFolder() {
 }
 
 std::optional<std::string> DesktopFolderPath() {
-  const auto home = Variable("HOME");
+  const auto home = HomeFolder();
   if (!home) return std::nullopt;
   auto chosen = Variable("XDG_DESKTOP_DIR");
   if (!chosen) chosen = DesktopFromUserDirs(*home);
@@ -70,7 +153,7 @@ std::optional<std::string> DesktopFolderPath() {
 std::optional<std::string> DesktopFolder() {
   const auto desktop = DesktopFolderPath();
   if (!desktop) return std::nullopt;
-  return IsDirectory(*desktop) ? *desktop : WithoutTrailingSlash(*Variable("HOME"));
+  return IsDirectory(*desktop) ? *desktop : *HomeFolder();
 }
 
 FolderOwnership InspectPrivateFolder(const std::string& path) {

@@ -5,8 +5,40 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace sorano {
+
+// This user's home folder as the user database gives it (never the environment); nullopt when
+// the database has none for this user.
+std::optional<std::string> DatabaseHomeFolder();
+
+// This user's home folder: $HOME when it holds an absolute path, else the user database's (for
+// sessions without one: cron, env -i, some service managers); nullopt when there is neither.
+// Never a shared folder such as /tmp in its place, where another user could make it first.
+std::optional<std::string> HomeFolder();
+
+// How far what stands at a path can be relied on not to be changed by another user.
+enum class Trust {
+  Trusted,         // owned by this user or by root, and writable by no one else
+  Missing,         // nothing there
+  ForeignOwner,    // owned by another user
+  OthersMayWrite,  // writable by all, or by a group that holds another user
+};
+
+// What stands at `path` (links followed: what counts is where they lead), looked at through a
+// handle of it: Trusted when it is owned by this user or by root and no one else may write it:
+// not writable by all, and writable by its group only when that group holds its owner alone (a
+// private group, as Debian's umask 002 gives). Missing also when the path cannot be looked at.
+Trust InspectTrust(const std::string& path);
+
+// The same for what the open descriptor `fd` stands for.
+Trust InspectTrust(int fd);
+
+// True when a group whose users are `members` (those whose primary group it is and those it
+// lists; a name may come twice) holds someone other than `owner`, or no one at all (a group of
+// no user is one that programs write through).
+bool GroupHoldsOthers(const std::vector<std::string>& members, const std::string& owner);
 
 // The system's temporary folder: $TMPDIR when it names a folder, else /tmp; nullopt when
 // neither is a folder. No trailing "/".
@@ -17,7 +49,7 @@ std::optional<std::string> UserRuntimeFolder();
 
 // The user's desktop folder: $XDG_DESKTOP_DIR, else XDG_DESKTOP_DIR of the user-dirs.dirs file
 // in $XDG_CONFIG_HOME (or ~/.config), else ~/Desktop; the home folder itself when the result is
-// not a folder; nullopt without a home.
+// not a folder; nullopt without a home (HomeFolder).
 std::optional<std::string> DesktopFolder();
 
 // Where the user's desktop folder belongs, whether or not it exists yet: $XDG_DESKTOP_DIR,

@@ -1,9 +1,12 @@
 #include "postal/CheckProgram.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <map>
 
 #include "postal/ContentHash.h"
+#include "postal/DataTrust.h"
 #include "postal/KenAllCheck.h"
 #include "postal/PostalTexts.h"
 #include "postal/TextNormalisation.h"
@@ -107,9 +110,23 @@ void CheckProgram::AddIndexEntry(const std::string& min, const std::string& max,
   PrefectureIndex_.Add(min + "," + max + "," + prefecture);
 }
 
+void CheckProgram::RequireTrustedData(const std::string& kenAllPath) const {
+  RequireTrustedPostalData(kenAllPath);
+  if (!Options_.FixedMatchMode) {
+    RequireTrustedFolder(FolderOf(SetupPath_), "設定のフォルダー");
+    RequireTrustedFile(SetupPath_);
+  }
+}
+
+void CheckProgram::PrepareWorkFolder() const {
+  if (::mkdir(WorkDir_.c_str(), 0700) != 0 && errno != EEXIST) {
+    throw FileCreateError(WorkDir_, errno);
+  }
+  RequireTrustedFolder(WorkDir_, "作業フォルダー");
+}
+
 void CheckProgram::Build(const std::string& kenAllPath) {
   const bool writePrepared = !Options_.WritePreparedTo.empty();
-  if (Options_.UsePrepared && !writePrepared && BuildFromPrepared(kenAllPath)) return;
   std::string current, min, max;
   // A prepared form names the file it was made from, as it was before it was read.
   const std::optional<FileIdentity> sourceIdentity =
@@ -120,7 +137,7 @@ void CheckProgram::Build(const std::string& kenAllPath) {
   BuiltGroup* group = nullptr;
   auto saveGroup = [&] {
     if (!IsSafePrefectureName(current)) throw FileCreateError(PrefectureFilePath(current), EINVAL);
-    if (!Options_.InMemory) WriteWholeFile(PrefectureFilePath(current), groups[current].FileText);
+    if (!Options_.InMemory) WriteWorkFile(PrefectureFilePath(current), groups[current].FileText);
   };
   auto flush = [&] {
     saveGroup();
@@ -130,7 +147,11 @@ void CheckProgram::Build(const std::string& kenAllPath) {
   };
   KenAllLineCheck check(kenAllPath);
   try {
-    const MappedFile file(kenAllPath);
+    RequireTrustedData(kenAllPath);
+    if (Options_.UsePrepared && !writePrepared && BuildFromPrepared(kenAllPath)) return;
+    // Read into memory, not mapped: a file that another process cuts short meanwhile would end
+    // the program at the first byte past its new end.
+    const WholeFile file(kenAllPath, FileKinds::RegularOnly);
     const std::string_view bytes = file.Text();
     if (writePrepared) sourceHash = ContentHash(bytes);
     std::string decoded;
@@ -141,11 +162,8 @@ void CheckProgram::Build(const std::string& kenAllPath) {
       text = decoded;
     }
     // A folder that cannot be made is reported as what it is (no write permission, a read-only
-    // disk...), not as the first file that then cannot be written in it. Something else of that
-    // name is left to the file's own error.
-    if (!Options_.InMemory && !MakeDirectory(WorkDir_) && errno != EEXIST) {
-      throw FileCreateError(WorkDir_, errno);
-    }
+    // disk...), not as the first file that then cannot be written in it.
+    if (!Options_.InMemory) PrepareWorkFolder();
     // Japan Post's lines are about a hundred bytes, of which the records keep under half.
     BuiltRecords_->Reserve(text.size() / 64, text.size() / 2);
     std::vector<std::string_view> fields;

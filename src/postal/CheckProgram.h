@@ -136,6 +136,11 @@ class CheckProgram {
   const std::string& WorkDir() const { return WorkDir_; }
   // One "min,max,prefecture" entry per prefecture, in the order of first appearance.
   const StringList& PrefectureIndex() const { return PrefectureIndex_; }
+  // The prefecture of entry `k` of PrefectureIndex() (0 <= k < its Count()), as the file names
+  // it: no split of the entry, whose codes may hold commas in a file that is not Japan Post's.
+  const std::string& EntryPrefecture(int k) const {
+    return Entries_[static_cast<std::size_t>(k)].Prefecture;
+  }
   // The path of a prefecture's file.
   std::string PrefectureFilePath(std::string_view prefecture) const;
 
@@ -169,6 +174,11 @@ class CheckProgram {
 
   struct CloneTag {};
   CheckProgram(const CheckProgram& other, CloneTag);
+  // Refuses postal data, a setting or a work folder that another user could change
+  // (DataTrust.h); throws UntrustedDataError.
+  void RequireTrustedData(const std::string& kenAllPath) const;
+  // Makes the work folder (private) when missing and refuses one that is not this user's alone.
+  void PrepareWorkFolder() const;
   void Build(const std::string& kenAllPath);
   bool BuildFromPrepared(const std::string& kenAllPath);
   void CompleteBuild(std::map<std::string, BuiltGroup>& groups);

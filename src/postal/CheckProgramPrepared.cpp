@@ -100,9 +100,9 @@ bool CheckProgram::BuildFromPrepared(const std::string& kenAllPath) {
       group.Plain = group.Plain && IsPlainText(code) && IsPlainText(city) && IsPlainText(town);
     }
     try {
-      MakeDirectory(WorkDir_);
+      PrepareWorkFolder();
       for (const PreparedDatabase::Entry& e : db->Entries) {
-        WriteWholeFile(PrefectureFilePath(e.Prefecture), groups[e.Prefecture].FileText);
+        WriteWorkFile(PrefectureFilePath(e.Prefecture), groups[e.Prefecture].FileText);
       }
     } catch (const Error& e) {
       ShowExceptionReport(*Host_.Messages, e.Message(), e.KindName(), nullptr);
@@ -138,8 +138,10 @@ bool CheckProgram::RebuildDatabase(std::string& failure, const std::string& kenA
   probe.WritePreparedTo.clear();
   // The new data is read whole before anything of this engine changes.
   CheckProgram fresh(AppDir_, CheckProgramHost{&quiet, {}, {}}, probe);
+  // The reason alone: nothing ends, as the report's own ending would say.
   if (fresh.BuildFailed()) {
-    failure = quiet.Boxes.empty() ? std::string() : quiet.Boxes.front().Text;
+    failure = quiet.Boxes.empty() ? std::string()
+                                  : std::string(ExceptionReportMessage(quiet.Boxes.front().Text));
     return false;
   }
   Options_.KenAllPath = probe.KenAllPath;
@@ -163,7 +165,8 @@ bool CheckProgram::RebuildDatabase(std::string& failure, const std::string& kenA
   Host_ = host;
   if (BuildFailed_) {
     // Without its work folder the engine still answers, from the data read into memory.
-    failure = quiet.Boxes.empty() ? std::string() : quiet.Boxes.back().Text;
+    failure = quiet.Boxes.empty() ? std::string()
+                                  : std::string(ExceptionReportMessage(quiet.Boxes.back().Text));
     Watch_.reset();
     DeleteTree(WorkDir_);
     Options_.InMemory = true;

@@ -106,20 +106,39 @@ void SavePreparedDatabase(const std::string& path, const PreparedDatabase& db,
   WriteWholeFile(path, file);
 }
 
-std::optional<PreparedDatabase> LoadPreparedDatabase(const std::string& path,
-                                                     const std::string& sourcePath,
-                                                     PreparedState* state) {
-  PreparedState ignored;
-  PreparedState& result = state != nullptr ? *state : ignored;
-  bool plain = false;
-  if (!IdentifyFile(path, &plain)) {
+namespace {
+
+// What a prepared form is checked against: the size and fingerprint of its source's content.
+struct SourceContent {
+  bool Readable = false;
+  std::uint64_t Size = 0, Hash = 0;
+};
+
+SourceContent ReadSource(const std::string& sourcePath) {
+  SourceContent content;
+  try {
+    const WholeFile file(sourcePath, FileKinds::RegularOnly);
+    content.Size = file.Text().size();
+    content.Hash = ContentHash(file.Text());
+    content.Readable = true;
+  } catch (const Error&) {
+    content.Readable = false;
+  }
+  return content;
+}
+
+// LoadPreparedDatabase of the one file at `path`; `source` is read when still empty.
+std::optional<PreparedDatabase> LoadForm(const std::string& path, const std::string& sourcePath,
+                                         std::optional<SourceContent>& source,
+                                         PreparedState& result) {
+  if (!IdentifyFile(path)) {
     result = PreparedState::Missing;
     return std::nullopt;
   }
   result = PreparedState::Damaged;
-  std::optional<MappedFile> file;
+  std::optional<WholeFile> file;
   try {
-    file.emplace(path);
+    file.emplace(path, FileKinds::RegularOnly);
   } catch (const Error&) {
     return std::nullopt;
   }
@@ -127,43 +146,50 @@ std::optional<PreparedDatabase> LoadPreparedDatabase(const std::string& path,
   if (header.Take(Magic.size()) != Magic || header.U32() != FormatVersion) return std::nullopt;
   const std::uint64_t payloadSize = header.U64();
   const std::uint64_t payloadHash = header.U64();
+  // Of the source's identity only the size is relied on: an edit in place whose times are set
+  // back keeps the rest. Its content decides, at every use.
   const FileIdentity stored = LoadIdentity(header);
   const std::uint64_t storedSourceHash = header.U64();
   const std::string_view payload = header.Take(payloadSize);
   if (!header.AtEnd()) return std::nullopt;
-  const auto source = IdentifyFile(sourcePath);
+  // The tables are read while the fingerprints are taken beside them. Reading checks every
+  // bound, so bytes not yet vouched for are read safely, and they are used only if the
+  // fingerprints then agree.
   PreparedDatabase db;
-  if (source && *source == stored) {
-    // The common case, the very file it was made from: the tables are read while the payload's
-    // fingerprint is taken beside them. Reading checks every bound, so bytes not yet vouched
-    // for are read safely, and they are used only if the fingerprint then agrees.
-    bool loaded = false;
-    std::uint64_t hash = 0;
-    RunTogether([&] { hash = ContentHash(payload); }, [&] { loaded = LoadPayload(payload, db); });
-    if (hash != payloadHash || !loaded) return std::nullopt;
-    result = PreparedState::Current;
-    return db;
-  }
-  if (ContentHash(payload) != payloadHash) return std::nullopt;
-  // Tied to its source: the same file, or a file of the same content (a copy, a restore).
-  if (!source) {
+  bool loaded = false;
+  std::uint64_t hash = 0;
+  RunTogether(
+      [&] {
+        hash = ContentHash(payload);
+        if (!source) source = ReadSource(sourcePath);
+      },
+      [&] { loaded = LoadPayload(payload, db); });
+  if (hash != payloadHash) return std::nullopt;
+  // Tied to its source: the same content (the file it was made from, a copy, a restore).
+  if (!source->Readable || source->Size != static_cast<std::uint64_t>(stored.Size) ||
+      source->Hash != storedSourceHash) {
     result = PreparedState::Stale;
     return std::nullopt;
   }
-  bool same = false;
-  try {
-    const MappedFile file(sourcePath);
-    same = file.Text().size() == static_cast<std::size_t>(stored.Size) &&
-           ContentHash(file.Text()) == storedSourceHash;
-  } catch (const Error&) {
-    same = false;
-  }
-  if (!same) {
-    result = PreparedState::Stale;
-    return std::nullopt;
-  }
-  if (!LoadPayload(payload, db)) return std::nullopt;
+  if (!loaded) return std::nullopt;
   result = PreparedState::Current;
+  return db;
+}
+
+}  // namespace
+
+std::optional<PreparedDatabase> LoadPreparedDatabase(const std::string& path,
+                                                     const std::string& sourcePath,
+                                                     PreparedState* state) {
+  PreparedState ignored;
+  PreparedState& result = state != nullptr ? *state : ignored;
+  std::optional<SourceContent> source;
+  auto db = LoadForm(path, sourcePath, source, result);
+  if (db) return db;
+  // An install cut off after its data file was put in place leaves the new form beside it.
+  PreparedState staged = PreparedState::Missing;
+  db = LoadForm(StagedPathFor(path), sourcePath, source, staged);
+  if (db) result = PreparedState::Current;
   return db;
 }
 

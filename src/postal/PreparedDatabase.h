@@ -2,7 +2,8 @@
 // The prepared form of the postal database: what a build of KEN_ALL.CSV makes (the index entries
 // and the finished record tables, with the file's order of the records), kept beside the file so
 // that a start loads it instead of parsing the file again. It names the file it was made from
-// (its identity and content fingerprint) and is checked whole every time it is read.
+// (its identity and content fingerprint) and is checked whole, with that file's content, every
+// time it is read.
 
 #include <cstdint>
 #include <optional>
@@ -49,10 +50,12 @@ void SavePreparedDatabase(const std::string& path, const PreparedDatabase& db,
                           const FileIdentity& source, std::uint64_t sourceHash);
 
 // Reads the prepared form at `path` for the postal file at `sourcePath`. Returns it when its own
-// fingerprint, its tables and its source all check out: the source's identity must be the one
-// stored, or else its content must have the stored fingerprint. Otherwise returns nullopt and
-// sets `state` (when given) to why; sets it to Current on success. Never throws for a damaged
-// or missing file.
+// fingerprint, its tables and its source all check out: the source's content, read at every
+// call, must have the size and fingerprint stored (its identity alone is not trusted: an edit in
+// place may keep it). When the form at `path` does not serve, the staged form beside it
+// (StagedPathFor) is tried, which an install cut off after its data file was put in place
+// leaves. Otherwise returns nullopt and sets `state` (when given) to why, as the form at `path`
+// stands; sets it to Current on success. Never throws for a damaged or missing file.
 std::optional<PreparedDatabase> LoadPreparedDatabase(const std::string& path,
                                                      const std::string& sourcePath,
                                                      PreparedState* state = nullptr);

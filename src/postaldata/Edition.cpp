@@ -142,15 +142,28 @@ std::string EditionPathFor(const std::string& csvPath) {
 }
 
 std::optional<EditionRecord> ReadEditionRecord(const std::string& csvPath) {
-  try {
-    auto record = ParseEditionRecord(ReadWholeFile(EditionPathFor(csvPath)));
-    if (!record || record->Hash.empty()) return record;
-    const MappedFile file(csvPath);
-    if (HashDigits(ContentHash(file.Text())) != record->Hash) return std::nullopt;
-    return record;
-  } catch (const Error&) {
-    return std::nullopt;
+  std::optional<std::string> hash;
+  // The record beside the file, else the staged one that an install cut off after its data
+  // file was put in place leaves: the fingerprint tells which one speaks of the file.
+  const std::string edition = EditionPathFor(csvPath);
+  for (const std::string& path : {edition, StagedPathFor(edition)}) {
+    try {
+      auto record = ParseEditionRecord(ReadWholeFile(path));
+      if (!record) continue;
+      if (record->Hash.empty()) {
+        if (path == edition) return record;
+        continue;
+      }
+      if (!hash) {
+        const WholeFile file(csvPath, FileKinds::RegularOnly);
+        hash = HashDigits(ContentHash(file.Text()));
+      }
+      if (*hash == record->Hash) return record;
+    } catch (const Error&) {
+      // A record or file that cannot be read speaks of nothing.
+    }
   }
+  return std::nullopt;
 }
 
 std::optional<EditionDate> InstalledEdition(const std::string& csvPath) {

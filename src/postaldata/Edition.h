@@ -71,7 +71,9 @@ std::string EditionPathFor(const std::string& csvPath);
 
 // The edition record beside the postal file `csvPath`, when there is one and it speaks of that
 // file: a record whose fingerprint differs from the file's content (a file copied over by hand)
-// counts as none. nullopt too when the record or the file cannot be read.
+// counts as none. The staged record beside it (StagedPathFor), which an install cut off after
+// its data file was put in place leaves, serves when its fingerprint is the file's. nullopt too
+// when the record or the file cannot be read.
 std::optional<EditionRecord> ReadEditionRecord(const std::string& csvPath);
 
 // The edition of the postal file `csvPath`: its edition record's date (ReadEditionRecord), else

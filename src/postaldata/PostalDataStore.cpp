@@ -1,11 +1,14 @@
 #include "postaldata/PostalDataStore.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "platform/FileSystem.h"
 #include "platform/Installation.h"
@@ -13,6 +16,7 @@
 #include "platform/UserFolders.h"
 #include "postal/CheckProgram.h"
 #include "postal/ContentHash.h"
+#include "postal/DataTrust.h"
 #include "postal/PreparedDatabase.h"
 #include "postal/WorkFiles.h"
 #include "postaldata/PostalDataError.h"
@@ -82,7 +86,52 @@ void RemoveFile(const std::string& path) { ::unlink(path.c_str()); }
 
 std::string Base(const std::string& name) { return name.substr(0, name.rfind('.')); }
 
+// The file in a data folder whose lock one install or rollback holds at a time.
+constexpr const char* LockName = ".sorano.lock";
+
 }  // namespace
+
+// The lock that lets one install or rollback at a time work in a data folder, held from the
+// start of its recovery to the end of its commit: an advisory lock (flock) on a file in the
+// folder, which the system lets go when its holder ends, however it ends.
+class PostalDataStore::FolderLock {
+ public:
+  enum class Outcome { Taken, Busy, Failed };
+
+  FolderLock() = default;
+  ~FolderLock() {
+    if (Fd_ >= 0) ::close(Fd_);
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+  // Takes the lock of the folder `dataDir`, waiting up to `wait` while another holder has it.
+  // Failed (with `err` set) when the lock file cannot be made or opened.
+  Outcome Take(const std::string& dataDir, std::chrono::milliseconds wait, int& err) {
+    const std::string path = dataDir + "/" + LockName;
+    Fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    struct stat st {};
+    if (Fd_ < 0 || ::fstat(Fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+      err = Fd_ < 0 ? errno : EINVAL;
+      return Outcome::Failed;
+    }
+    const auto until = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+      if (::flock(Fd_, LOCK_EX | LOCK_NB) == 0) return Outcome::Taken;
+      if (errno != EWOULDBLOCK && errno != EINTR) {
+        err = errno;
+        return Outcome::Failed;
+      }
+      const auto now = std::chrono::steady_clock::now();
+      if (now >= until) return Outcome::Busy;
+      std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+          until - now, std::chrono::milliseconds(20)));
+    }
+  }
+
+ private:
+  int Fd_ = -1;
+};
 
 PostalDataStore::PostalDataStore(std::string dataDir) : DataDir_(std::move(dataDir)) {}
 
@@ -96,17 +145,16 @@ std::string PostalDataStore::PreviousDir(PostalKind kind) const {
 
 PostalDataStore::Paths PostalDataStore::PathsOf(PostalKind kind) const {
   const std::string name = InstalledName(kind);
-  const std::string hidden = DataDir_ + "/." + Base(name);
   Paths p;
   p.Csv = CsvPath(kind);
   p.Edition = EditionPathFor(p.Csv);
   p.Prepared = PreparedPathFor(p.Csv);
   p.Previous = PreviousDir(kind);
-  p.NewCsv = hidden + ".CSV.new";
-  p.NewEdition = hidden + ".edition.new";
-  p.NewPrepared = hidden + ".prepared.new";
-  p.NewPrevious = hidden + ".previous.new";
-  p.OldPrevious = hidden + ".previous.old";
+  p.NewCsv = StagedPathFor(p.Csv);
+  p.NewEdition = StagedPathFor(p.Edition);
+  p.NewPrepared = StagedPathFor(p.Prepared);
+  p.NewPrevious = StagedPathFor(p.Previous);
+  p.OldPrevious = DataDir_ + "/." + Base(name) + ".previous.old";
   p.HasPrepared = kind == PostalKind::KenAll;
   return p;
 }
@@ -125,6 +173,17 @@ void PostalDataStore::Undo(const Paths& p) {
 }
 
 bool PostalDataStore::Recover() {
+  // Only the folder's own user tidies it, and only while no install or rollback works in it.
+  if (DataDir_.empty() || InspectTrust(DataDir_) != Trust::Trusted) return false;
+  FolderLock lock;
+  int err = 0;
+  if (lock.Take(DataDir_, std::chrono::milliseconds(0), err) != FolderLock::Outcome::Taken) {
+    return false;
+  }
+  return RecoverHeld();
+}
+
+bool PostalDataStore::RecoverHeld() {
   bool acted = false;
   for (PostalKind kind : {PostalKind::KenAll, PostalKind::Jigyosyo}) {
     const Paths p = PathsOf(kind);
@@ -150,15 +209,38 @@ bool PostalDataStore::Recover() {
 }
 
 void PostalDataStore::EnsureWritable() const {
+  if (DataDir_.empty()) {
+    RefusePostalData(
+        "ホームフォルダーがわからないため、郵便番号データのフォルダーを決められません。");
+  }
   if (!MakeFolders(DataDir_)) {
     RefusePostalData("データのフォルダー「" + DataDir_ +
                      "」を作れないため、郵便番号データを更新できません。");
   }
+  RequireTrustedFolder(DataDir_, "データのフォルダー");
+  // What the data stays as is for the caller to say, once.
   if (::access(DataDir_.c_str(), W_OK | X_OK) != 0) {
     RefusePostalData("データのフォルダー「" + DataDir_ +
-                     "」に書き込む権限がないため、郵便番号データを更新できません。"
-                     "インストールされているデータはそのままです。");
+                     "」に書き込む権限がないため、郵便番号データを更新できません。");
   }
+}
+
+std::unique_ptr<PostalDataStore::FolderLock> PostalDataStore::TakeLock() const {
+  auto lock = std::make_unique<FolderLock>();
+  int err = 0;
+  switch (lock->Take(DataDir_, LockWait, err)) {
+    case FolderLock::Outcome::Taken:
+      return lock;
+    case FolderLock::Outcome::Busy:
+      RefusePostalData("データのフォルダー「" + DataDir_ +
+                       "」では別の郵便番号データの更新が実行中です。それが終わってから、もう一度"
+                       "実行してください。");
+    case FolderLock::Outcome::Failed:
+      break;
+  }
+  RefusePostalData("データのフォルダー「" + DataDir_ + "」に更新用のロックファイル「" + LockName +
+                   "」を作れないため、郵便番号データを更新できません（" + SystemErrorReason(err) +
+                   "）。");
 }
 
 void PostalDataStore::Commit(PostalKind kind, const std::function<void(const Paths&)>& stage) {
@@ -189,12 +271,13 @@ void PostalDataStore::Commit(PostalKind kind, const std::function<void(const Pat
   }
   step(InstallStep::Committed);
   // From here on the new edition stands; what is left is finished now or by Recover().
-  Recover();
+  RecoverHeld();
 }
 
 EditionRecord PostalDataStore::Install(const PostalSource& source) {
-  Recover();
   EnsureWritable();
+  const auto lock = TakeLock();
+  RecoverHeld();
   EditionRecord record;
   record.Date = source.Edition;
   record.Source = source.Source;
@@ -214,10 +297,15 @@ EditionRecord PostalDataStore::Install(const PostalSource& source) {
 }
 
 EditionRecord PostalDataStore::Rollback(PostalKind kind) {
-  Recover();
   const std::string previous = PreviousDir(kind) + "/" + InstalledName(kind);
-  if (!Exists(previous)) RefusePostalData("戻せる前の版の郵便番号データがありません。");
+  auto refuseWithout = [&] { RefusePostalData("戻せる前の版の郵便番号データがありません。"); };
+  // No folder is made for nothing to roll back to.
+  if (!IsDirectory(DataDir_)) refuseWithout();
   EnsureWritable();
+  const auto lock = TakeLock();
+  // What an install cut off left is tidied first: it may change which edition is the previous.
+  RecoverHeld();
+  if (!Exists(previous)) refuseWithout();
   auto record = Previous(kind);
   Commit(kind, [&](const Paths& p) {
     LinkOrCopy(previous, p.NewCsv);
@@ -270,8 +358,11 @@ void WritePreparedForm(const std::string& csvPath, const std::string& preparedPa
   options.WritePreparedTo = preparedPath;
   options.FixedMatchMode = MatchMode::MatchAll;
   const CheckProgram engine(".", CheckProgramHost{&quiet, {}, {}}, options);
+  // The reason alone, without the report's ending: the caller says what follows.
   if (engine.BuildFailed()) {
-    throw PostalDataError(quiet.Boxes.empty() ? std::string() : quiet.Boxes.front().Text);
+    throw PostalDataError(quiet.Boxes.empty()
+                              ? std::string()
+                              : std::string(ExceptionReportMessage(quiet.Boxes.front().Text)));
   }
 }
 

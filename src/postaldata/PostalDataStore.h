@@ -8,7 +8,9 @@
 // edition counts. Cut off before it, the old edition stands; after it, the new one. Recover()
 // finishes or undoes what a killed install left, so no start ever meets half an edition.
 
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -39,14 +41,19 @@ class PostalDataStore {
 
   // Finishes an install or rollback that was cut off after its new file was in place, or undoes
   // one cut off before, and removes the files it left. Returns true when there was something to
-  // do. Never throws: what cannot be tidied now is tried again next time.
+  // do. Does nothing (false) while another install or rollback works in the folder (it tidies
+  // up itself), and in a folder that this user cannot write or that is not this user's alone.
+  // Never throws: what cannot be tidied now is tried again next time.
   bool Recover();
 
   // Installs `source` as the current edition of its kind, the current one becoming the
   // previous one; writes the edition record and, for KEN_ALL, the prepared form. The data folder
-  // is made when missing. Throws PostalDataError (the folder cannot be made or written) or
-  // FileCreateError (a write failed, the disk being full above all), after which the installed
-  // data are exactly as they were.
+  // is made when missing. One install or rollback at a time works in a data folder: from its
+  // recovery (as Recover) to the end of its commit it holds the folder's lock (the file
+  // ".sorano.lock" in it), for which it waits up to LockWait. Throws PostalDataError (the folder
+  // cannot be made or written, another update holds the lock), UntrustedDataError (the folder is
+  // another user's or others may write it) or FileCreateError (a write failed, the disk being
+  // full above all), after which the installed data are exactly as they were.
   EditionRecord Install(const PostalSource& source);
 
   // Makes the previous edition of `kind` current again, and the current one the previous one.
@@ -66,12 +73,18 @@ class PostalDataStore {
   // a kill at that point would (nothing tidied), for tests of Recover().
   std::function<void(InstallStep)> AfterStep;
 
+  // How long an install or rollback waits for another one in the same data folder to end.
+  std::chrono::milliseconds LockWait{2000};
+
  private:
   struct Paths;
+  class FolderLock;
   Paths PathsOf(PostalKind kind) const;
   void Commit(PostalKind kind, const std::function<void(const Paths&)>& stage);
   void Undo(const Paths& p);
+  bool RecoverHeld();
   void EnsureWritable() const;
+  std::unique_ptr<FolderLock> TakeLock() const;
 
   std::string DataDir_;
 };

@@ -49,12 +49,12 @@ std::string ReadPostalBytes(const std::string& path, std::string& entry, Edition
   for (const ZipEntry& e : zip.Entries()) {
     // Names are looked at, never used as paths; one that could point elsewhere means a crafted
     // archive, which is refused whole.
-    if (IsUnsafeEntryName(e.Name)) {
-      RefusePostalData("zip の中に安全でない名前「" + ToUtf8(e.Name) + "」があります。");
+    if (IsUnsafeEntryName(e.Name, (e.Flags & Utf8NameFlag) != 0)) {
+      RefusePostalData("zip の中に安全でない名前「" + ShownEntryName(e) + "」があります。");
     }
     if (e.Folder) continue;
     if (e.Special) {
-      RefusePostalData("zip の中の「" + ToUtf8(e.Name) + "」は通常のファイルではありません。");
+      RefusePostalData("zip の中の「" + ShownEntryName(e) + "」は通常のファイルではありません。");
     }
     if (!EndsWithCsv(e.Name)) continue;
     if (csv != nullptr) RefusePostalData("zip の中に CSV ファイルが二つ以上あります。");
@@ -87,13 +87,11 @@ PostalSource ReadPostalSource(const std::string& path, const ValidationRules& ru
   const PostalCheck check = ValidatePostalText(text, rules);
   source.Kind = check.Kind;
   source.Lines = check.Lines;
+  source.Records = check.Records;
   if (check.Kind == PostalKind::KenAll) {
-    long long joined = 0;
-    source.Text = JoinSplitTownAreas(text, &joined);
-    source.Records = check.Lines - joined;
+    source.Text = JoinSplitTownAreas(text);
   } else {
     source.Text = std::move(text);
-    source.Records = check.Lines;
   }
   return source;
 }

@@ -91,6 +91,31 @@ int OpenParentheses(std::string_view town) {
   return depth;
 }
 
+// Follows KEN_ALL's lines as they are joined: a town area whose "（" is not closed on its line
+// goes on over the following lines of the same code until it is.
+class TownAreaJoin {
+ public:
+  // True when the line of `fields` goes on with the town area of the lines before it. Takes
+  // every line in turn.
+  bool Continues(const std::vector<std::string_view>& fields) {
+    if (fields.size() != KenAllLayout.Fields) {
+      Depth_ = 0;
+      return false;
+    }
+    if (Depth_ > 0 && fields[KenAllLayout.Code] == Code_) {
+      Depth_ += OpenParentheses(fields[8]);
+      return true;
+    }
+    Depth_ = OpenParentheses(fields[8]);
+    Code_ = fields[KenAllLayout.Code];
+    return false;
+  }
+
+ private:
+  int Depth_ = 0;
+  std::string Code_;
+};
+
 // One KEN_ALL line in Japan Post's own quoting: the text fields 2 to 9 quoted.
 void AppendKenAllLine(const std::vector<std::string>& fields, std::string& out) {
   for (std::size_t k = 0; k < fields.size(); ++k) {
@@ -123,6 +148,8 @@ PostalCheck ValidatePostalText(std::string_view text, const ValidationRules& rul
   std::string_view line;
   bool broken = false;
   long long number = 0;
+  TownAreaJoin join;
+  long long joined = 0;
   while (NextLine(text, pos, line, broken)) {
     ++number;
     if (!IsCp932Line(line)) {
@@ -155,10 +182,12 @@ PostalCheck ValidatePostalText(std::string_view text, const ValidationRules& rul
       }
       seen.insert(prefecture);
     }
+    if (check.Kind == PostalKind::KenAll && join.Continues(fields)) ++joined;
   }
   if (!broken)
     RefuseLine(number, "最後の行が改行で終わっていません（ファイルが途中で切れています）。");
   check.Lines = number;
+  check.Records = number - joined;
   check.Prefectures = static_cast<int>(seen.size());
   const long long minimum = rules.MinimumRecords >= 0          ? rules.MinimumRecords
                             : check.Kind == PostalKind::KenAll ? 100000
@@ -167,8 +196,8 @@ PostalCheck ValidatePostalText(std::string_view text, const ValidationRules& rul
     RefusePostalData("47 都道府県のうち " + std::to_string(check.Prefectures) +
                      " しかありません（ファイルの一部しかありません）。");
   }
-  if (check.Lines < minimum) {
-    RefusePostalData("レコードが " + std::to_string(check.Lines) + " 件しかありません（" +
+  if (check.Records < minimum) {
+    RefusePostalData("レコードが " + std::to_string(check.Records) + " 件しかありません（" +
                      std::to_string(minimum) + " 件以上のはずです）。");
   }
   return check;
@@ -178,34 +207,36 @@ std::string JoinSplitTownAreas(std::string_view text, long long* joined) {
   std::string out;
   out.reserve(text.size() + text.size() / 64);
   long long folded = 0;
-  std::vector<std::string_view> fields, next;
-  std::string scratch, nextScratch;
+  std::vector<std::string_view> fields;
+  std::string scratch;
   std::vector<std::string> whole;
+  bool open = false;  // `whole` holds a town area that may go on
+  TownAreaJoin join;
+  auto flush = [&] {
+    if (open) AppendKenAllLine(whole, out);
+    open = false;
+  };
   std::size_t pos = 0;
   std::string_view line;
   bool broken = false;
   while (NextLine(text, pos, line, broken)) {
     SplitCommaTextViews(line, fields, scratch);
-    if (fields.size() != KenAllLayout.Fields || OpenParentheses(fields[8]) <= 0) {
-      out.append(line).append("\r\n");
+    // Only a line that opens a town area lets the next ones go on with it.
+    if (join.Continues(fields)) {
+      whole[5] += fields[5];
+      whole[8] += fields[8];
+      ++folded;
       continue;
     }
-    whole.assign(fields.begin(), fields.end());
-    int depth = OpenParentheses(fields[8]);
-    // The rest of the town area follows on lines of the same code until the parenthesis closes.
-    std::size_t ahead = pos;
-    std::string_view following;
-    while (depth > 0 && NextLine(text, ahead, following, broken)) {
-      SplitCommaTextViews(following, next, nextScratch);
-      if (next.size() != KenAllLayout.Fields || next[2] != whole[2]) break;
-      whole[5] += next[5];
-      whole[8] += next[8];
-      depth += OpenParentheses(next[8]);
-      pos = ahead;
-      ++folded;
+    flush();
+    if (fields.size() == KenAllLayout.Fields && OpenParentheses(fields[8]) > 0) {
+      whole.assign(fields.begin(), fields.end());
+      open = true;
+      continue;
     }
-    AppendKenAllLine(whole, out);
+    out.append(line).append("\r\n");
   }
+  flush();
   if (joined != nullptr) *joined = folded;
   return out;
 }

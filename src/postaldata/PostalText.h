@@ -17,7 +17,8 @@ const char* InstalledName(PostalKind kind);
 
 // How much a file must hold to be taken.
 struct ValidationRules {
-  // At least this many lines; below zero: 100,000 for KEN_ALL, 10,000 for JIGYOSYO.
+  // At least this many records (KEN_ALL's town areas split over lines counting once, as
+  // JoinSplitTownAreas joins them); below zero: 100,000 for KEN_ALL, 10,000 for JIGYOSYO.
   long long MinimumRecords = -1;
   // Every one of the 47 prefectures must appear.
   bool AllPrefectures = true;
@@ -27,6 +28,8 @@ struct ValidationRules {
 struct PostalCheck {
   PostalKind Kind = PostalKind::KenAll;
   long long Lines = 0;
+  // The lines less those that JoinSplitTownAreas folds into the line before them.
+  long long Records = 0;
   int Prefectures = 0;
 };
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "postaldata/PostalDataError.h"
+#include "stringlist/Cp932.h"
 
 namespace sorano {
 namespace {
@@ -12,6 +13,7 @@ namespace {
 constexpr std::uint32_t EndSignature = 0x06054b50;
 constexpr std::uint32_t CentralSignature = 0x02014b50;
 constexpr std::uint32_t LocalSignature = 0x04034b50;
+constexpr std::uint32_t DescriptorSignature = 0x08074b50;
 
 std::uint32_t Le(std::string_view b, std::size_t at, int bytes) {
   std::uint32_t v = 0;
@@ -68,9 +70,10 @@ ZipArchive::ZipArchive(std::string_view bytes) : Bytes_(bytes) {
     // Unix keeps the file's mode in the upper half: 0100000 regular, 0040000 folder.
     constexpr std::uint32_t unixHost = 3;
     const std::uint32_t mode = attributes >> 16;
+    // Several zip writers leave the type out: a mode of permissions alone is a regular file.
     if (madeBy == unixHost && mode != 0) {
       const std::uint32_t type = mode & 0170000;
-      e.Special = type != 0100000 && type != 0040000;
+      e.Special = type != 0 && type != 0100000 && type != 0040000;
       e.Folder = e.Folder || type == 0040000;
     }
     Entries_.push_back(std::move(e));
@@ -87,8 +90,37 @@ std::string ZipArchive::Read(const ZipEntry& entry, std::uint64_t limit) const {
   const std::string_view b = Bytes_;
   const std::uint64_t at = entry.LocalHeader;
   if (at + 30 > b.size() || Le(b, at, 4) != LocalSignature) Damaged();
-  const std::uint64_t data = at + 30 + Le(b, at + 26, 2) + Le(b, at + 28, 2);
+  const std::uint32_t nameLength = Le(b, at + 26, 2);
+  const std::uint64_t data = at + 30 + nameLength + Le(b, at + 28, 2);
   if (data + entry.CompressedSize > b.size()) Damaged();
+  // Unpackers read an entry by its local header: one that says other than the directory would
+  // give them other bytes than those checked here.
+  const std::uint32_t flags = Le(b, at + 6, 2);
+  bool agrees = b.substr(at + 30, nameLength) == entry.Name && Le(b, at + 8, 2) == entry.Method &&
+                (flags & 1) == (entry.Flags & 1u);
+  auto sameNumbers = [&](std::uint64_t from) {
+    return Le(b, from, 4) == entry.Crc && Le(b, from + 4, 4) == entry.CompressedSize &&
+           Le(b, from + 8, 4) == entry.Size;
+  };
+  if ((flags & 8) == 0) {
+    agrees = agrees && sameNumbers(at + 14);
+  } else {
+    // Written as a stream: the numbers follow the data (after a signature or not), and the
+    // header holds them or zeros.
+    const bool zeros = Le(b, at + 14, 4) == 0 && Le(b, at + 18, 4) == 0 && Le(b, at + 22, 4) == 0;
+    std::uint64_t after = data + entry.CompressedSize;
+    if (after + 16 <= b.size() && Le(b, after, 4) == DescriptorSignature &&
+        !(after + 12 <= b.size() && sameNumbers(after))) {
+      after += 4;
+    }
+    agrees =
+        agrees && (zeros || sameNumbers(at + 14)) && after + 12 <= b.size() && sameNumbers(after);
+  }
+  if (!agrees) {
+    RefusePostalData("zip の中の「" + ShownEntryName(entry) +
+                     "」のローカルヘッダーが中央ディレクトリと食い違っています（壊れているか、"
+                     "作り替えられた zip です）。");
+  }
   const std::string_view packed = b.substr(data, entry.CompressedSize);
   std::string out;
   if (entry.Method == 0) {
@@ -114,7 +146,10 @@ std::string ZipArchive::Read(const ZipEntry& entry, std::uint64_t limit) const {
   return out;
 }
 
-bool IsUnsafeEntryName(std::string_view name) {
+namespace {
+
+// IsUnsafeEntryName of a name whose every byte stands for itself (UTF-8, ASCII).
+bool IsUnsafeByBytes(std::string_view name) {
   if (name.empty() || name.front() == '/' || name.find('\\') != std::string_view::npos) return true;
   if (name.size() >= 2 && name[1] == ':') return true;
   std::size_t start = 0;
@@ -124,6 +159,25 @@ bool IsUnsafeEntryName(std::string_view name) {
     start = end + 1;
   }
   return false;
+}
+
+}  // namespace
+
+bool IsUnsafeEntryName(std::string_view name, bool utf8) {
+  if (utf8) return IsUnsafeByBytes(name);
+  // Code page 932: a backslash byte may be the second half of a character (ソ, 表, 能...), and
+  // only one of its own counts. "/", ":" and "." are never such a half. A name that reads as
+  // UTF-8 too is judged that way as well, as an unpacker may read it.
+  for (std::size_t i = 0; i < name.size(); i += CharLength(name, i)) {
+    if (CharLength(name, i) == 1 && name[i] == '\\') return true;
+  }
+  std::string plain(name);
+  std::replace(plain.begin(), plain.end(), '\\', '_');
+  return IsUnsafeByBytes(plain) || (IsWellFormedUtf8(name) && IsUnsafeByBytes(name));
+}
+
+std::string ShownEntryName(const ZipEntry& entry) {
+  return (entry.Flags & Utf8NameFlag) != 0 ? entry.Name : ToUtf8(entry.Name);
 }
 
 }  // namespace sorano

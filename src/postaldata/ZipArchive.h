@@ -43,7 +43,9 @@ class ZipArchive {
   const std::vector<ZipEntry>& Entries() const { return Entries_; }
 
   // The entry's content. Throws PostalDataError for an encrypted entry, an unknown method, a
-  // size above `limit`, or bytes that do not inflate to the stored size and CRC.
+  // size above `limit`, a local header that says other than the directory (name, method,
+  // encryption, sizes or CRC; for an entry written as a stream, the numbers after its data), or
+  // bytes that do not inflate to the stored size and CRC.
   std::string Read(const ZipEntry& entry, std::uint64_t limit) const;
 
  private:
@@ -51,8 +53,18 @@ class ZipArchive {
   std::vector<ZipEntry> Entries_;
 };
 
+// The general-purpose flag of an entry whose name is UTF-8; without it the name is in the
+// writer's code page, code page 932 for Japanese archives.
+inline constexpr std::uint16_t Utf8NameFlag = 1u << 11;
+
 // True when `name`, used as a path, could lead out of the folder it is unpacked into: an
-// absolute name, a drive letter, a backslash, or a ".." part.
-bool IsUnsafeEntryName(std::string_view name);
+// absolute name, a drive letter, a backslash, or a ".." part. The name is judged by its
+// characters: UTF-8 when `utf8` (Utf8NameFlag), else code page 932, where a backslash byte that
+// is the second half of a character (ソ, 表) is none; a code page 932 name that also reads as
+// UTF-8 must be safe both ways.
+bool IsUnsafeEntryName(std::string_view name, bool utf8);
+
+// The entry's name as UTF-8, for a message.
+std::string ShownEntryName(const ZipEntry& entry);
 
 }  // namespace sorano

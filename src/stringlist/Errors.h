@@ -43,6 +43,9 @@ std::string SystemErrorReason(int err);
 // The reason given for a path that is there but is no regular file (a pipe, a device).
 inline constexpr std::string_view NotRegularFileReason = "通常のファイルではありません";
 
+// The reason given for a file that changed every time it was read.
+inline constexpr std::string_view KeptChangingReason = "読み込むたびに内容が変わっています";
+
 // A string list was asked for an index outside 0..Count-1.
 class StringListError : public Error {
  public:

@@ -3,11 +3,14 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <random>
 
 #include "stringlist/Concurrent.h"
@@ -64,6 +67,71 @@ std::size_t ReadAt(int fd, char* data, std::size_t size, off_t offset, int& err)
 // From this size on a regular file is read in two halves at once.
 constexpr std::size_t TwoPartReadBytes = 1 << 20;
 
+// The size of the processor's large pages.
+constexpr std::size_t HugePage = std::size_t{1} << 21;
+
+// `size` bytes that need not be filled first, freed with std::free. From a large page's size on
+// they are placed in large pages where the system allows them: filling them then costs a few
+// page faults instead of one for every 4 KiB, which would make reading a large file slower than
+// mapping it.
+std::unique_ptr<char[], void (*)(void*)> NewBuffer(std::size_t size) {
+  char* data = nullptr;
+  if (size >= HugePage) {
+    const std::size_t rounded = (size + HugePage - 1) / HugePage * HugePage;
+    data = static_cast<char*>(std::aligned_alloc(HugePage, rounded));
+    if (data != nullptr) ::madvise(data, rounded, MADV_HUGEPAGE);
+  } else {
+    data = static_cast<char*>(std::malloc(size > 0 ? size : 1));
+  }
+  if (data == nullptr) throw std::bad_alloc();
+  return {data, std::free};
+}
+
+// Reads of a regular file after which one that still changes is refused.
+constexpr int MostReads = 5;
+
+// True when two looks at an open file show the same version of it. The change time cannot be
+// set back, as the modification time can: any write moves it on.
+bool SameVersion(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+         a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// True when the file changed so shortly before `started` (the coarse clock, which file times
+// are taken from) that a change during the read could bear the same change time: within a tick
+// of the clock, or within two seconds where the file system keeps whole seconds.
+bool ChangedJustBefore(const struct stat& st, const timespec& started) {
+  constexpr long long second = 1'000'000'000;
+  const long long margin = st.st_ctim.tv_nsec == 0 ? 2 * second : second / 100;
+  const long long changed = st.st_ctim.tv_sec * second + st.st_ctim.tv_nsec;
+  return changed > started.tv_sec * second + started.tv_nsec - margin;
+}
+
+// Reads the first `size` bytes of the regular file `fd` into `data`, in two halves at once when
+// it is large, else one after the other with `midRead` (when given) between them. True when the
+// file held exactly that many bytes; `err` is set when a read failed.
+bool ReadPass(int fd, char* data, std::size_t size, const std::function<void()>& midRead,
+              int& err) {
+  const std::size_t half = size / 2;
+  std::size_t first = 0, second = 0;
+  int firstErr = 0, secondErr = 0;
+  if (size >= TwoPartReadBytes && !midRead) {
+    RunTogether(
+        [&] { second = ReadAt(fd, data + half, size - half, static_cast<off_t>(half), secondErr); },
+        [&] { first = ReadAt(fd, data, half, 0, firstErr); });
+  } else {
+    first = ReadAt(fd, data, half, 0, firstErr);
+    if (midRead) midRead();
+    second = ReadAt(fd, data + half, size - half, static_cast<off_t>(half), secondErr);
+  }
+  err = firstErr != 0 ? firstErr : secondErr;
+  if (err != 0) return false;
+  char more = 0;
+  const bool ended = ReadAt(fd, &more, 1, static_cast<off_t>(size), err) == 0;
+  return err == 0 && ended && first == half && second == size - half;
+}
+
 // Pieces of a large write, between which a stop request is asked.
 constexpr std::size_t WritePiece = 1 << 20;
 
@@ -117,76 +185,64 @@ std::string FolderOf(const std::string& path) {
 }
 
 std::string ReadWholeFile(const std::string& path) {
-  Fd fd{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-  if (fd.Value < 0) throw FileOpenError(path, errno);
-  struct stat st {};
-  if (::fstat(fd.Value, &st) != 0) throw FileOpenError(path, errno);
-  if (S_ISDIR(st.st_mode)) throw FileOpenError(path, EISDIR);
-  return ReadAll(fd.Value, path, st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0);
+  const WholeFile file(path, FileKinds::RegularOnly);
+  return std::string(file.Text());
 }
 
-WholeFile::WholeFile(const std::string& path) {
-  Fd fd{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+WholeFile::WholeFile(const std::string& path, FileKinds kinds,
+                     const std::function<void()>& midRead) {
+  const bool regularOnly = kinds == FileKinds::RegularOnly;
+  // Without O_NONBLOCK the open of a pipe would wait for a writer, for ever.
+  Fd fd{::open(path.c_str(), O_RDONLY | O_CLOEXEC | (regularOnly ? O_NONBLOCK : 0))};
   if (fd.Value < 0) throw FileOpenError(path, errno);
   struct stat st {};
   if (::fstat(fd.Value, &st) != 0) throw FileOpenError(path, errno);
   if (S_ISDIR(st.st_mode)) throw FileOpenError(path, EISDIR);
-  const std::size_t size = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
-  if (S_ISREG(st.st_mode) && size >= TwoPartReadBytes) {
+  if (!S_ISREG(st.st_mode)) {
+    if (regularOnly) throw FileOpenError(path, NotRegularFileReason);
+    Copy_ = ReadAll(fd.Value, path, st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0);
+    Text_ = Copy_;
+    return;
+  }
+  std::unique_ptr<char[], void (*)(void*)> earlier{nullptr, std::free};
+  std::size_t earlierSize = 0;
+  for (int read = 0; read < MostReads; ++read) {
+    timespec started{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &started);
+    struct stat before {};
+    if (::fstat(fd.Value, &before) != 0) throw FileOpenError(path, errno);
+    const std::size_t size = before.st_size > 0 ? static_cast<std::size_t>(before.st_size) : 0;
     // Not filled first: each half is written where it is read, by the thread that reads it.
-    Data_ = std::make_unique_for_overwrite<char[]>(size);
-    const std::size_t half = size / 2;
-    int firstErr = 0, secondErr = 0;
-    std::size_t first = 0, second = 0;
-    RunTogether(
-        [&] {
-          second = ReadAt(fd.Value, Data_.get() + half, size - half, static_cast<off_t>(half),
-                          secondErr);
-        },
-        [&] { first = ReadAt(fd.Value, Data_.get(), half, 0, firstErr); });
-    if (firstErr != 0 || secondErr != 0)
-      throw FileOpenError(path, firstErr != 0 ? firstErr : secondErr);
-    char more = 0;
-    int moreErr = 0;
-    if (first == half && second == size - half &&
-        ReadAt(fd.Value, &more, 1, static_cast<off_t>(size), moreErr) == 0 && moreErr == 0) {
+    auto data = NewBuffer(size);
+    int err = 0;
+    const bool whole = ReadPass(fd.Value, data.get(), size, midRead, err);
+    if (err != 0) throw FileOpenError(path, err);
+    struct stat after {};
+    if (::fstat(fd.Value, &after) != 0) throw FileOpenError(path, errno);
+    if (!SameVersion(before, after)) {
+      earlier.reset();
+      continue;
+    }
+    if (!whole) {
+      // Unchanged, yet holding other than its size says (as some kernel files do): read to its
+      // end, as a pipe is.
+      if (::lseek(fd.Value, 0, SEEK_SET) != 0) throw FileOpenError(path, errno);
+      Copy_ = ReadAll(fd.Value, path, size);
+      Text_ = Copy_;
+      return;
+    }
+    const std::string_view text(data.get(), size);
+    if (!ChangedJustBefore(before, started) ||
+        (earlier && std::string_view(earlier.get(), earlierSize) == text)) {
+      Data_ = std::move(data);
       Text_ = std::string_view(Data_.get(), size);
       return;
     }
-    // Shorter or longer than it said, changed while it was read: read again, to its end.
-    Data_.reset();
-    if (::lseek(fd.Value, 0, SEEK_SET) != 0) throw FileOpenError(path, errno);
+    earlier = std::move(data);
+    earlierSize = size;
   }
-  Copy_ = ReadAll(fd.Value, path, size);
-  Text_ = Copy_;
-}
-
-MappedFile::MappedFile(const std::string& path) {
-  // Without O_NONBLOCK the open of a pipe would wait for a writer, for ever.
-  Fd fd{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
-  if (fd.Value < 0) throw FileOpenError(path, errno);
-  struct stat st {};
-  if (::fstat(fd.Value, &st) != 0) throw FileOpenError(path, errno);
-  if (S_ISDIR(st.st_mode)) throw FileOpenError(path, EISDIR);
-  if (!S_ISREG(st.st_mode)) throw FileOpenError(path, NotRegularFileReason);
-  if (st.st_size > 0) {
-    void* data =
-        ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd.Value, 0);
-    if (data != MAP_FAILED) {
-      Data_ = static_cast<char*>(data);
-      Size_ = static_cast<std::size_t>(st.st_size);
-      Mapped_ = true;
-      return;
-    }
-  }
-  // Empty, or a file system that cannot map: read it through the descriptor already open.
-  Copy_ = ReadAll(fd.Value, path, static_cast<std::size_t>(st.st_size));
-  Data_ = Copy_.data();
-  Size_ = Copy_.size();
-}
-
-MappedFile::~MappedFile() {
-  if (Mapped_) ::munmap(Data_, Size_);
+  // A file still being written is not taken half done.
+  throw FileOpenError(path, KeptChangingReason);
 }
 
 void WriteWholeFile(const std::string& path, std::string_view data, WriteMode mode) {

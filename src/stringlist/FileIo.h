@@ -1,6 +1,7 @@
 #pragma once
 // Whole-file reads and writes with the program's error types. Paths are native (UTF-8) paths.
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -9,43 +10,43 @@
 
 namespace sorano {
 
-// Returns the whole content of the file. Throws FileOpenError when it cannot be opened or read
-// (a directory included).
+// Which files a whole-file read takes.
+enum class FileKinds {
+  // Any file that can be read to its end: a pipe or a device too, whose open may wait for a
+  // writer (an address book may come from one).
+  Any,
+  // Regular files only: anything else is refused at once, without waiting for it to open.
+  RegularOnly,
+};
+
+// Returns the whole content of the regular file at `path`, read as WholeFile reads one. Throws
+// FileOpenError when it cannot be opened or read, for anything that is no regular file (a folder,
+// a pipe, a device: refused at once), and for a file that keeps changing while it is read.
 std::string ReadWholeFile(const std::string& path);
 
-// A file's whole content read into memory, as ReadWholeFile reads it; a large regular file is
-// read in two halves at once, by the calling thread and one more. Throws FileOpenError like
-// ReadWholeFile.
+// A file's whole content read into memory, as one version of the file. A regular file is read
+// again when its size, modification or change time show that it changed while it was read, and
+// also when it changed only just before (too recently for those times to tell a later change):
+// it is then taken once two reads in a row agree. A file that keeps changing is refused. A large
+// regular file is read in two halves at once, by the calling thread and one more. Nothing else
+// is checked on a pipe or device, which is read to its end.
 class WholeFile {
  public:
-  explicit WholeFile(const std::string& path);
+  // Reads the file at `path`. Throws FileOpenError when it cannot be opened or read (a folder
+  // included), for a file of another kind than `kinds` takes, and for one that keeps changing.
+  // `midRead`, when given, is called in the middle of every read of a regular file's content,
+  // after its first half: a test changes the file there as another process might.
+  explicit WholeFile(const std::string& path, FileKinds kinds = FileKinds::Any,
+                     const std::function<void()>& midRead = {});
   WholeFile(const WholeFile&) = delete;
   WholeFile& operator=(const WholeFile&) = delete;
   std::string_view Text() const { return Text_; }
 
  private:
-  std::unique_ptr<char[]> Data_;
-  std::string Copy_;  // a small file, one that is no regular file, or one that changed meanwhile
+  // Memory of its own (see FileIo.cpp), freed with std::free.
+  std::unique_ptr<char[], void (*)(void*)> Data_{nullptr, std::free};
+  std::string Copy_;  // a pipe or a device
   std::string_view Text_;
-};
-
-// A file's whole content mapped read-only into memory, for reading a large file without copying
-// it. Throws FileOpenError like ReadWholeFile, and also for anything that is no regular file (a
-// pipe, a device), which is refused without waiting for it to open. The file should not change
-// while it is mapped.
-class MappedFile {
- public:
-  explicit MappedFile(const std::string& path);
-  ~MappedFile();
-  MappedFile(const MappedFile&) = delete;
-  MappedFile& operator=(const MappedFile&) = delete;
-  std::string_view Text() const { return {Data_, Size_}; }
-
- private:
-  char* Data_ = nullptr;
-  std::size_t Size_ = 0;
-  bool Mapped_ = false;
-  std::string Copy_;  // where mapping is not possible
 };
 
 // How WriteWholeFile treats an existing file.

@@ -1,11 +1,17 @@
 // sorano-data run as users run it: a refused file, an install, what it shows, a diff for a book,
 // and a rollback; and the edition in sorano-check --version.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
 #include "PostalDataFixture.h"
+#include "postaldata/PostalDataStore.h"
+#include "postaldata/PostalSource.h"
 #include "support/ProgramRun.h"
 #include "support/TestSupport.h"
 
@@ -110,6 +116,148 @@ TEST_F(DataToolTest, WrongCommandsAreUsageErrors) {
     EXPECT_EQ(test::RunProgram(Dir, args, SORANO_DATA_PROGRAM).Exit, 1);
   }
   EXPECT_EQ(Data({"rollback"}).Exit, 3);
+}
+
+// The data of a folder where an install of the 3rd was cut off right after its file was put in
+// place, the 2nd being the previous edition.
+void CutOffAfterCommit(test::TempDir& dir, const std::string& dataDir) {
+  struct Killed {};
+  PostalDataStore store(dataDir);
+  for (int day = 1; day <= 3; ++day) {
+    const std::string path = dir / ("day" + std::to_string(day) + ".csv");
+    test::WriteBytes(path, test::EveryPrefecture(KenAllLine("1000001", "東京都", "千代田区",
+                                                            day == 3 ? "丸の内" : "千代田")));
+    ValidationRules rules;
+    rules.MinimumRecords = 1;
+    PostalSource source = ReadPostalSource(path, rules);
+    source.Edition = {2026, 5, day};
+    if (day == 3) {
+      store.AfterStep = [](InstallStep step) {
+        if (step == InstallStep::Committed) throw Killed{};
+      };
+    }
+    try {
+      store.Install(source);
+    } catch (const Killed&) {
+      // Stopped as a kill would stop it: nothing tidied.
+    }
+  }
+}
+
+TEST_F(DataToolTest, AnInstallCutOffAfterItsFileWasPutInPlaceIsSeenWholeAndFinished) {
+  CutOffAfterCommit(Dir, DataDir);
+  const std::string staged = DataDir + "/.KEN_ALL.edition.new";
+  ASSERT_TRUE(std::filesystem::exists(staged));
+  // sorano-check writes nothing, and reads the new edition through what was left.
+  const auto version =
+      test::RunProgram(Dir, {"--version", "--data", DataDir}, SORANO_CHECK_PROGRAM);
+  EXPECT_NE(version.Out.find("郵便番号データ 2026-05-03（令和8年5月3日更新版）"), std::string::npos)
+      << version.Out;
+  EXPECT_TRUE(std::filesystem::exists(staged));
+  // Any sorano-data command finishes the install first.
+  const auto info = Data({"info"});
+  EXPECT_EQ(info.Exit, 0) << info.Err;
+  EXPECT_NE(info.Err.find("版：2026-05-03（令和8年5月3日更新版）"), std::string::npos) << info.Err;
+  EXPECT_NE(info.Err.find("準備済みの形：あり"), std::string::npos) << info.Err;
+  EXPECT_NE(info.Err.find("前の版：2026-05-02"), std::string::npos) << info.Err;
+  EXPECT_FALSE(std::filesystem::exists(staged));
+}
+
+TEST_F(DataToolTest, AnEditionRecordThatIsAPipeIsPassedOverAtOnce) {
+  ASSERT_EQ(Data({"install", "--allow-small", Edition("千代田", 1)}).Exit, 0);
+  const std::string edition = DataDir + "/KEN_ALL.edition";
+  std::filesystem::remove(edition);
+  ASSERT_EQ(::mkfifo(edition.c_str(), 0600), 0);
+  // Without a record the file's own date stands in; a wait for the pipe would be killed.
+  const auto info = Data({"info"});
+  EXPECT_EQ(info.Exit, 0) << info.Err;
+  EXPECT_NE(info.Err.find("準備済みの形：あり"), std::string::npos) << info.Err;
+  const auto version =
+      test::RunProgram(Dir, {"--version", "--data", DataDir}, SORANO_CHECK_PROGRAM);
+  EXPECT_EQ(version.Exit, 0);
+}
+
+TEST_F(DataToolTest, VersionShowsTheEditionOfTheDataNamedInEitherOrder) {
+  ASSERT_EQ(Data({"install", "--allow-small", Edition("千代田", 1)}).Exit, 0);
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--version", "--data", DataDir}, {"--data", DataDir, "--version"}}) {
+    SCOPED_TRACE(args[0]);
+    const auto version = test::RunProgram(Dir, args, SORANO_CHECK_PROGRAM);
+    EXPECT_EQ(version.Exit, 0);
+    EXPECT_NE(version.Out.find("郵便番号データ 2026-05-01（令和8年5月1日更新版）"),
+              std::string::npos)
+        << version.Out;
+  }
+}
+
+TEST_F(DataToolTest, AnotherUpdateOfTheFolderIsWaitedForThenTold) {
+  ASSERT_EQ(Data({"install", "--allow-small", Edition("千代田", 1)}).Exit, 0);
+  ASSERT_EQ(Data({"install", "--allow-small", Edition("一ツ橋", 2)}).Exit, 0);
+  // Held as an install or rollback holds it, here by the test.
+  const int fd = ::open((DataDir + "/.sorano.lock").c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  const auto install = Data({"install", "--allow-small", Edition("丸の内", 3)});
+  const auto rollback = Data({"rollback"});
+  ::close(fd);
+  for (const test::Outcome* run : {&install, &rollback}) {
+    EXPECT_EQ(run->Exit, 3);
+    EXPECT_NE(run->Err.find("では別の郵便番号データの更新が実行中です。それが終わってから、もう一度"
+                            "実行してください。"),
+              std::string::npos)
+        << run->Err;
+  }
+  EXPECT_NE(Data({"info"}).Err.find("版：2026-05-02"), std::string::npos);
+}
+
+TEST_F(DataToolTest, AFolderOthersMayWriteOrOfAnotherUserIsNeitherWrittenNorRead) {
+  std::filesystem::create_directories(DataDir);
+  ASSERT_EQ(::chmod(DataDir.c_str(), 0777), 0);
+  const auto install = Data({"install", "--allow-small", Edition("千代田", 1)});
+  EXPECT_EQ(install.Exit, 3);
+  const std::string says = "データのフォルダー「" + DataDir +
+                           "」は他のユーザーも書き込めるため、使いません。chmod go-w '" + DataDir +
+                           "' で自分だけが書き込めるようにしてください。";
+  EXPECT_NE(install.Err.find(says), std::string::npos) << install.Err;
+  EXPECT_TRUE(std::filesystem::is_empty(DataDir));
+
+  // Data put there is not read either.
+  test::WriteBytes(DataDir + "/KEN_ALL.CSV",
+                   test::EveryPrefecture(KenAllLine("1000001", "東京都", "千代田区", "千代田")));
+  test::WriteBytes(Dir / "book.csv", test::Sj("1000001,東京都千代田区千代田\r\n"));
+  const auto check = test::RunProgram(
+      Dir,
+      {"--postal", "1", "--address", "2", "--match", "all", "--data", DataDir, Dir / "book.csv"},
+      SORANO_CHECK_PROGRAM);
+  EXPECT_EQ(check.Exit, 3);
+  EXPECT_NE(check.Err.find("郵便番号データを読み込めません。" + says), std::string::npos)
+      << check.Err;
+  EXPECT_TRUE(check.Out.empty());
+  const auto info = Data({"info"});
+  EXPECT_EQ(info.Exit, 3);
+  EXPECT_NE(info.Err.find(says), std::string::npos) << info.Err;
+
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a folder to another user";
+  ASSERT_EQ(::chmod(DataDir.c_str(), 0755), 0);
+  ASSERT_EQ(::chown(DataDir.c_str(), 65534, 65534), 0);
+  const auto foreign = Data({"install", "--allow-small", Edition("一ツ橋", 2)});
+  EXPECT_EQ(foreign.Exit, 3);
+  EXPECT_NE(foreign.Err.find("は他のユーザーのものなので、使いません。"), std::string::npos)
+      << foreign.Err;
+  EXPECT_FALSE(std::filesystem::exists(DataDir + "/KEN_ALL.edition"));
+}
+
+TEST_F(DataToolTest, AFolderThatCannotBeWrittenIsSaidOnce) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  ASSERT_EQ(Data({"install", "--allow-small", Edition("千代田", 1)}).Exit, 0);
+  ASSERT_EQ(::chmod(DataDir.c_str(), 0555), 0);
+  const auto install = Data({"install", "--allow-small", Edition("一ツ橋", 2)});
+  ASSERT_EQ(::chmod(DataDir.c_str(), 0755), 0);
+  EXPECT_EQ(install.Exit, 3);
+  const std::string kept = "インストールされているデータはそのままです。";
+  const std::size_t first = install.Err.find(kept);
+  ASSERT_NE(first, std::string::npos) << install.Err;
+  EXPECT_EQ(install.Err.find(kept, first + 1), std::string::npos) << install.Err;
 }
 
 }  // namespace

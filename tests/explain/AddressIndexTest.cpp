@@ -68,5 +68,17 @@ TEST(AddressIndexTest, ListsTheRecordsOfACodeInLookupOrder) {
   EXPECT_FALSE(fixture.Explainer().Index().HasCode("1000014"));
 }
 
+TEST(AddressIndexTest, ARecordsPrefectureIsItsOwnWhateverTheCodesOfItsEntryHold) {
+  // A file that is not Japan Post's may hold a comma in a code: the prefecture's name is not cut
+  // out of the index entry that joins the prefecture's smallest and largest codes with commas.
+  test::PostalFixture f({test::KenAllLine(",6038999", "京都府", "京都市北区", "紫野"),
+                         test::KenAllLine("6038999", "京都府", "京都市北区", "紫竹")});
+  const AddressIndex index(f.Engine());
+  const auto records = index.RecordsWithCode("6038999");
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(Show(records[0].Prefecture), "京都府");
+  EXPECT_EQ(Show(records[0].Town), "紫竹");
+}
+
 }  // namespace
 }  // namespace sorano

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/Installation.h"
+#include "platform/UserFolders.h"
 #include "support/TestSupport.h"
 
 namespace sorano {
@@ -48,6 +49,25 @@ TEST(InstallationTest, AnInstallationWritesToTheUsersFoldersAndReadsThemFirst) {
   const InstallationLayout plain = FindInstallation(root / "usr/bin");
   EXPECT_EQ(plain.DataDir, root / "home/.local/share/sorano/data");
   EXPECT_EQ(plain.WorkDir, root / "home/.local/state/sorano/work");
+}
+
+TEST(InstallationTest, WithoutAUsableHomeTheUsersFoldersAreInTheDatabasesHomeNeverInTmp) {
+  // Nothing is made here: the layout is only where the folders belong.
+  test::TempDir root;
+  std::filesystem::create_directories(root / "usr/bin");
+  std::filesystem::create_directories(root / "usr/share/sorano/data");
+  test::ScopedVariable noData("XDG_DATA_HOME", "");
+  test::ScopedVariable noState("XDG_STATE_HOME", "");
+  const auto own = DatabaseHomeFolder();
+  ASSERT_TRUE(own);
+  for (const char* value : {"", "relative"}) {
+    SCOPED_TRACE(value);
+    test::ScopedVariable home("HOME", value);
+    const InstallationLayout layout = FindInstallation(root / "usr/bin");
+    EXPECT_EQ(layout.DataDir, *own + "/.local/share/sorano/data");
+    EXPECT_EQ(layout.SetupRoot, *own + "/.local/share/sorano");
+    EXPECT_EQ(layout.WorkDir, *own + "/.local/state/sorano/work");
+  }
 }
 
 }  // namespace

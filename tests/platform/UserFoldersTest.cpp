@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <vector>
 
 #include "support/TestSupport.h"
 
@@ -89,6 +91,105 @@ TEST(UserFolders, LinksAndFilesAreForeign) {
   EXPECT_EQ(InspectPrivateFolder(dir / "file"), FolderOwnership::Foreign);
   EXPECT_TRUE(EntryExists(dir / "link"));
   EXPECT_FALSE(EntryExists(dir / "none"));
+}
+
+// Unsets an environment variable for the object's life and puts the old value back.
+class UnsetVariable {
+ public:
+  explicit UnsetVariable(const char* name) : Name_(name) {
+    if (const char* old = std::getenv(name)) Old_ = old;
+    ::unsetenv(name);
+  }
+  ~UnsetVariable() {
+    if (Old_) ::setenv(Name_, Old_->c_str(), 1);
+  }
+  UnsetVariable(const UnsetVariable&) = delete;
+  UnsetVariable& operator=(const UnsetVariable&) = delete;
+
+ private:
+  const char* Name_;
+  std::optional<std::string> Old_;
+};
+
+TEST(UserFolders, AHomeNotGivenOrNotAbsoluteIsTheUserDatabasesNeverTmp) {
+  // cron, env -i and some service managers start programs without a usable $HOME: a folder
+  // under /tmp in its place could be made first by any local user.
+  const auto own = DatabaseHomeFolder();
+  ASSERT_TRUE(own) << "this user has no home in the user database";
+  EXPECT_EQ(own->front(), '/');
+  for (const char* value : {"", "relative/home", "."}) {
+    SCOPED_TRACE(value);
+    ScopedVariable home("HOME", value);
+    EXPECT_EQ(HomeFolder(), own);
+  }
+  {
+    UnsetVariable home("HOME");
+    EXPECT_EQ(HomeFolder(), own);
+  }
+  test::TempDir dir;
+  ScopedVariable home("HOME", dir.Path() + "/");
+  EXPECT_EQ(HomeFolder(), dir.Path());
+}
+
+TEST(UserFolders, AGroupIsPrivateWhenItHoldsItsOwnerAlone) {
+  const struct {
+    std::vector<std::string> Members;
+    const char* Owner;
+    bool Others;
+  } cases[] = {
+      {{"alice"}, "alice", false},
+      {{"alice", "alice"}, "alice", false},  // her primary group, which also lists her
+      {{"alice", "bob"}, "alice", true},
+      {{"bob"}, "alice", true},
+      {{}, "alice", true},  // a group of no user, which programs write through
+      {{"alice"}, "", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Members.size());
+    EXPECT_EQ(GroupHoldsOthers(c.Members, c.Owner), c.Others);
+  }
+}
+
+TEST(UserFolders, TrustGoesByOwnerAndWhoElseMayWrite) {
+  test::TempDir dir;
+  const std::string folder = dir / "data";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  const std::string file = folder + "/KEN_ALL.CSV";
+  test::WriteBytes(file, "x");
+  const struct {
+    const char* What;
+    std::string Path;
+    mode_t Mode;
+    Trust Expect;
+  } cases[] = {
+      {"a private folder", folder, 0700, Trust::Trusted},
+      {"a folder all may read", folder, 0755, Trust::Trusted},
+      {"a folder all may write", folder, 0777, Trust::OthersMayWrite},
+      {"even with the sticky bit", folder, 01777, Trust::OthersMayWrite},
+      {"a file all may write", file, 0646, Trust::OthersMayWrite},
+      {"a file", file, 0644, Trust::Trusted},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    ASSERT_EQ(::chmod(c.Path.c_str(), c.Mode), 0);
+    EXPECT_EQ(InspectTrust(c.Path), c.Expect);
+  }
+  ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+  EXPECT_EQ(InspectTrust(dir / "missing"), Trust::Missing);
+  // A link counts as what it leads to.
+  std::filesystem::create_symlink(file, dir / "link");
+  ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+  EXPECT_EQ(InspectTrust(dir / "link"), Trust::OthersMayWrite);
+  ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user or group";
+  // The group nogroup is no owner's own: nobody, and on Debian other system users, are in it.
+  ASSERT_EQ(::chown(folder.c_str(), 0, 65534), 0);
+  ASSERT_EQ(::chmod(folder.c_str(), 0770), 0);
+  EXPECT_EQ(InspectTrust(folder), Trust::OthersMayWrite);
+  ASSERT_EQ(::chown(folder.c_str(), 65534, 0), 0);
+  ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+  EXPECT_EQ(InspectTrust(folder), Trust::ForeignOwner);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // the same work folder; and an engine rebuilt in place from new data.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -117,6 +118,30 @@ TEST_F(PreparedTest, OnlyTheFileItWasMadeFromOrOneOfTheSameContentUsesIt) {
 
   std::filesystem::remove(Csv);
   EXPECT_TRUE(Engine(true, true)->BuildFailed());
+}
+
+TEST_F(PreparedTest, AnEditInPlaceWithItsTimesSetBackIsNotServedByTheOldForm) {
+  // Device, inode, size and modification time all stay as the form recorded them: only the
+  // content tells.
+  Prepare();
+  struct stat before {};
+  ASSERT_EQ(::stat(Csv.c_str(), &before), 0);
+  std::string bytes = test::ReadBytes(Csv);
+  const std::string from = test::Sj("\"千代田\""), to = test::Sj("\"大手町\"");
+  ASSERT_EQ(from.size(), to.size());
+  bytes.replace(bytes.find(from), from.size(), to);
+  ASSERT_TRUE(test::RewriteInPlace(Csv, bytes));
+  struct stat after {};
+  ASSERT_EQ(::stat(Csv.c_str(), &after), 0);
+  ASSERT_EQ(after.st_ino, before.st_ino);
+  ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+
+  PreparedState state;
+  EXPECT_FALSE(LoadPreparedDatabase(PreparedPathFor(Csv), Csv, &state));
+  EXPECT_EQ(state, PreparedState::Stale);
+  auto engine = Engine(true, true);
+  EXPECT_FALSE(engine->FromPrepared());
+  EXPECT_EQ(test::Show(engine->ConvertPostalCode("1000001", nullptr)), "東京都千代田区大手町");
 }
 
 TEST_F(PreparedTest, ADamagedPreparedFormIsNeverTrusted) {

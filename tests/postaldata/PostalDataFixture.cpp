@@ -72,22 +72,33 @@ std::string MakeZip(const std::vector<ZipItem>& items) {
                                          static_cast<uInt>(item.Content.size())));
     const auto offset = static_cast<std::uint32_t>(zip.size());
     const std::uint32_t method = item.Deflate ? 8 : 0;
-    const std::uint32_t flags = item.Encrypted ? 1 : 0;
+    const std::uint32_t flags = item.Flags | (item.Encrypted ? 1u : 0u) | (item.Streamed ? 8u : 0u);
     const std::uint32_t size =
         item.DeclaredSize != 0 ? item.DeclaredSize : static_cast<std::uint32_t>(item.Content.size());
+    const auto numbers = [&](std::string& out) {
+      Le(out, crc, 4);
+      Le(out, static_cast<std::uint32_t>(packed.size()), 4);
+      Le(out, size, 4);
+    };
     Le(zip, 0x04034b50, 4);
     Le(zip, 20, 2);
     Le(zip, flags, 2);
     Le(zip, method, 2);
     Le(zip, 0, 2);
     Le(zip, item.DosDate, 2);
-    Le(zip, crc, 4);
-    Le(zip, static_cast<std::uint32_t>(packed.size()), 4);
-    Le(zip, size, 4);
+    if (item.Streamed) {
+      zip.append(12, '\0');
+    } else {
+      numbers(zip);
+    }
     Le(zip, static_cast<std::uint32_t>(item.Name.size()), 2);
     Le(zip, 0, 2);
     zip += item.Name;
     zip += packed;
+    if (item.Streamed) {
+      Le(zip, 0x08074b50, 4);
+      numbers(zip);
+    }
 
     Le(central, 0x02014b50, 4);
     Le(central, (item.UnixMode != 0 ? 3u << 8 : 0u) | 20u, 2);

@@ -37,6 +37,11 @@ struct ZipItem {
   bool Encrypted = false;
   // When not 0, the size the entry declares once inflated, instead of the true one.
   std::uint32_t DeclaredSize = 0;
+  // General-purpose flags (bit 11: the name is UTF-8) in both headers.
+  std::uint16_t Flags = 0;
+  // Written as a stream: zeros in the local header (flag bit 3) and the CRC and sizes in a
+  // descriptor after the data.
+  bool Streamed = false;
 };
 
 // A zip archive holding `items`, in that order.

@@ -6,11 +6,14 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <set>
+#include <thread>
 
 #include "PostalDataFixture.h"
 #include "platform/RecordingMessageBox.h"
 #include "postal/CheckProgram.h"
+#include "postal/PreparedDatabase.h"
 #include "postaldata/PostalDataError.h"
 #include "postaldata/PostalDataStore.h"
 #include "support/TestSupport.h"
@@ -63,8 +66,8 @@ class PostalDataStoreTest : public ::testing::Test {
   test::TempDir Dir;
   std::string Data = Dir / "data";
   PostalDataStore Store{Data};
-  const std::set<std::string> Complete = {"KEN_ALL.CSV", "KEN_ALL.edition", "KEN_ALL.prepared",
-                                          "KEN_ALL.previous/"};
+  const std::set<std::string> Complete = {".sorano.lock", "KEN_ALL.CSV", "KEN_ALL.edition",
+                                          "KEN_ALL.prepared", "KEN_ALL.previous/"};
 };
 
 TEST_F(PostalDataStoreTest, InstallKeepsThePreviousEditionAndRollbackSwapsThem) {
@@ -179,6 +182,113 @@ TEST_F(PostalDataStoreTest, AnInstallKilledAtAnyPointLeavesOneWholeEdition) {
     EXPECT_EQ(Lookup(false), c.Current);
     EXPECT_EQ(next.Previous(PostalKind::KenAll)->Date, (EditionDate{2026, 5, c.Previous}));
     EXPECT_FALSE(next.Recover());
+  }
+}
+
+TEST_F(PostalDataStoreTest, OneInstallOrRollbackAtATimeWorksInADataFolder) {
+  Store.Install(Edition("千代田", 1));
+  Store.Install(Edition("一ツ橋", 2));
+  PostalDataStore second(Data);
+  second.LockWait = std::chrono::milliseconds(0);
+  bool recovered = true;
+  std::vector<std::string> refusals;
+  Store.AfterStep = [&](InstallStep step) {
+    if (step != InstallStep::Staged) return;
+    // Another program meets the first one's staged files: its start neither takes them for a
+    // cut-off install nor installs or rolls back beside them.
+    recovered = second.Recover();
+    for (const bool rollback : {false, true}) {
+      try {
+        if (rollback) {
+          second.Rollback(PostalKind::KenAll);
+        } else {
+          second.Install(Edition("有楽町", 9));
+        }
+        ADD_FAILURE() << "done beside the first";
+      } catch (const PostalDataError& e) {
+        refusals.push_back(test::Show(e.Message()));
+      }
+    }
+  };
+  Store.Install(Edition("丸の内", 3));
+  EXPECT_FALSE(recovered);
+  const std::string busy = "データのフォルダー「" + Data +
+                           "」では別の郵便番号データの更新が実行中です。それが終わってから、もう一"
+                           "度実行してください。";
+  EXPECT_EQ(refusals, (std::vector<std::string>{busy, busy}));
+  EXPECT_EQ(Lookup(), "東京都千代田区丸の内");
+  EXPECT_EQ(Store.Previous(PostalKind::KenAll)->Date, (EditionDate{2026, 5, 2}));
+  EXPECT_EQ(Entries(), Complete);
+
+  // One that comes while the first works waits for it, and then is done.
+  std::optional<std::thread> waiting;
+  PostalDataStore patient(Data);
+  patient.LockWait = std::chrono::seconds(60);
+  const PostalSource fifth = Edition("有楽町", 5);
+  std::string failure;
+  Store.AfterStep = [&](InstallStep step) {
+    if (step != InstallStep::Staged) return;
+    waiting.emplace([&] {
+      try {
+        patient.Install(fifth);
+      } catch (const Error& e) {
+        failure = test::Show(e.Message());
+      }
+    });
+  };
+  Store.Install(Edition("大手町", 4));
+  waiting->join();
+  EXPECT_EQ(failure, "");
+  EXPECT_EQ(Lookup(), "東京都千代田区有楽町");
+  EXPECT_EQ(Store.Previous(PostalKind::KenAll)->Date, (EditionDate{2026, 5, 4}));
+  EXPECT_EQ(Entries(), Complete);
+}
+
+TEST_F(PostalDataStoreTest, AnInstallCutOffAfterItsFileWasPutInPlaceIsReadThroughWithoutWriting) {
+  // Until a program that may write finishes it, what readers see is the new edition whole: its
+  // record and its prepared form, which wait beside it under their staged names.
+  Store.Install(Edition("千代田", 1));
+  Store.Install(Edition("一ツ橋", 2));
+  Store.AfterStep = [](InstallStep step) {
+    if (step == InstallStep::Committed) throw Killed{};
+  };
+  EXPECT_THROW(Store.Install(Edition("丸の内", 3)), Killed);
+  const std::set<std::string> left = Entries();
+  ASSERT_TRUE(left.contains(".KEN_ALL.edition.new"));
+  ASSERT_TRUE(left.contains(".KEN_ALL.prepared.new"));
+  const std::string csv = Data + "/KEN_ALL.CSV";
+  EXPECT_EQ(InstalledEdition(csv), (EditionDate{2026, 5, 3}));
+  EXPECT_EQ(Store.Current(PostalKind::KenAll)->Records, 48);
+  PreparedState state = PreparedState::Missing;
+  EXPECT_TRUE(LoadPreparedDatabase(PreparedPathFor(csv), csv, &state));
+  EXPECT_EQ(state, PreparedState::Current);
+  EXPECT_EQ(Lookup(), "東京都千代田区丸の内");
+  EXPECT_EQ(Entries(), left);
+  EXPECT_TRUE(PostalDataStore(Data).Recover());
+  EXPECT_EQ(Entries(), Complete);
+  EXPECT_EQ(InstalledEdition(csv), (EditionDate{2026, 5, 3}));
+}
+
+TEST_F(PostalDataStoreTest, AFailedWriteOfThePreparedFormIsToldOnceWithItsReason) {
+  const std::string csv = Dir / "KEN_ALL.CSV";
+  test::WriteBytes(csv, test::EveryPrefecture());
+  const struct {
+    std::string To;
+    const char* Reason;
+  } cases[] = {
+      {"/dev/full", "ディスクの空き容量が足りません"},
+      {Dir / "missing/KEN_ALL.prepared", "ファイルまたはフォルダーが見つかりません"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.To);
+    if (c.To == "/dev/full" && !std::filesystem::exists(c.To)) continue;
+    try {
+      WritePreparedForm(csv, c.To);
+      FAIL() << "written";
+    } catch (const PostalDataError& e) {
+      // The window's report ("例外（EFCreateError）が発生したため…") is no part of it.
+      EXPECT_EQ(test::Show(e.Message()), "ファイル「" + c.To + "」を作成できません。" + c.Reason);
+    }
   }
 }
 

@@ -78,6 +78,25 @@ TEST(PostalTextTest, AWholeFileNeedsEveryPrefectureAndEnoughRecords) {
   EXPECT_EQ(check.Prefectures, 47);
 }
 
+TEST(PostalTextTest, TheMinimumCountsRecordsNotTheLinesATownAreaIsSplitOver) {
+  // 49 lines, of which two go on with the town area of the line before: 47 records.
+  const std::string split =
+      KenAllLine("0660005", "北海道", "千歳市", "協和（８８－２、", "ｷｮｳﾜ(88-2､") +
+      KenAllLine("0660005", "北海道", "千歳市", "３４３－２、", "343-2､") +
+      KenAllLine("0660005", "北海道", "千歳市", "１７５２番地）", "1752ﾊﾞﾝﾁ)");
+  std::string text = split;
+  for (std::size_t k = 1; k < test::PrefectureNamesUtf8().size(); ++k) {
+    text += KenAllLine(std::to_string(1000000 + k), test::PrefectureNamesUtf8()[k], "市", "町");
+  }
+  ValidationRules rules;
+  rules.MinimumRecords = 48;
+  EXPECT_EQ(Refusal(text, rules), "レコードが 47 件しかありません（48 件以上のはずです）。");
+  rules.MinimumRecords = 47;
+  const PostalCheck check = ValidatePostalText(text, rules);
+  EXPECT_EQ(check.Lines, 49);
+  EXPECT_EQ(check.Records, 47);
+}
+
 TEST(PostalTextTest, TheKindIsToldByTheFieldsOfTheFirstLine) {
   ValidationRules small;
   small.MinimumRecords = 1;

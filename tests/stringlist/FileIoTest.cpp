@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <functional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -66,6 +68,92 @@ TEST(FileIoTest, AWholeFileThatCannotBeReadIsAnOpenError) {
     SCOPED_TRACE(path);
     EXPECT_THROW(WholeFile{path}, FileOpenError);
   }
+}
+
+TEST(FileIoTest, AFileChangedWhileItIsReadIsReadAgainWhole) {
+  // Another process changes the file between the two halves of the read: what comes back is one
+  // version of it whole, never the first half of one and the second of another, and never a
+  // crash on a file cut short.
+  TempDir dir;
+  const std::string path = dir / "book.csv";
+  const std::string first = Pattern(64 * 1024);
+  std::string second = first;
+  std::fill(second.begin(), second.end(), 'B');
+  const struct {
+    const char* What;
+    std::function<void()> Change;
+    std::string Expect;
+    bool ReadAgain;  // the open file itself changed
+  } cases[] = {
+      {"the same size, its time set back", [&] { ASSERT_TRUE(test::RewriteInPlace(path, second)); },
+       second, true},
+      {"cut short", [&] { ASSERT_EQ(::truncate(path.c_str(), 100), 0); }, first.substr(0, 100),
+       true},
+      {"made longer", [&] { WriteBytes(path, first + first); }, first + first, true},
+      // The open file stays the one it was when its name is given to another.
+      {"replaced by another file",
+       [&] {
+         WriteBytes(dir / "other", second);
+         std::filesystem::rename(dir / "other", path);
+       },
+       first, false},
+  };
+  for (const FileKinds kinds : {FileKinds::Any, FileKinds::RegularOnly}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.What);
+      WriteBytes(path, first);
+      int changes = 0;
+      const WholeFile file(path, kinds, [&] {
+        if (changes++ == 0) c.Change();
+      });
+      EXPECT_TRUE(file.Text() == c.Expect) << file.Text().size();
+      if (c.ReadAgain) {
+        EXPECT_GE(changes, 2) << "read once only";
+      }
+    }
+  }
+}
+
+TEST(FileIoTest, AFileThatKeepsChangingIsRefused) {
+  TempDir dir;
+  const std::string path = dir / "KEN_ALL.CSV";
+  WriteBytes(path, Pattern(4096));
+  char next = 'a';
+  try {
+    const WholeFile file(path, FileKinds::RegularOnly, [&] {
+      ASSERT_TRUE(test::RewriteInPlace(path, std::string(4096, next++)));
+    });
+    FAIL() << "taken";
+  } catch (const FileOpenError& e) {
+    EXPECT_EQ(test::Show(e.Message()),
+              "ファイル「" + path + "」を開けません。読み込むたびに内容が変わっています");
+  }
+}
+
+TEST(FileIoTest, APipeOrDeviceInPlaceOfADataFileIsRefusedAtOnce) {
+  // Opened for reading, a pipe waits for a writer: a data file must never be opened so.
+  TempDir dir;
+  const std::string fifo = dir / "KEN_ALL.edition";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // Should the read wait all the same, a writer ends the wait (the test then fails, not hangs).
+  std::thread writer([&] {
+    const int fd = ::open(fifo.c_str(), O_WRONLY);
+    if (fd >= 0) ::close(fd);
+  });
+  for (const std::string& path : {fifo, std::string("/dev/null")}) {
+    SCOPED_TRACE(path);
+    try {
+      ReadWholeFile(path);
+      ADD_FAILURE() << "read";
+    } catch (const FileOpenError& e) {
+      EXPECT_NE(test::Show(e.Message()).find("通常のファイルではありません"), std::string::npos);
+    }
+    EXPECT_THROW(WholeFile(path, FileKinds::RegularOnly), FileOpenError);
+  }
+  // Lets the writer go.
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  writer.join();
+  ::close(reader);
 }
 
 TEST(FileIoTest, ANewFileWrittenFromPiecesHoldsThemJoined) {

@@ -46,6 +46,11 @@ class ScopedVariable {
 std::string ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, std::string_view bytes);
 
+// Writes `bytes` over the start of the file at `path` in place (the same inode, the same size
+// when `bytes` is as long) and sets its access and modification times back to what they were,
+// as an edit that hides itself would; only the change time moves. False when that fails.
+bool RewriteInPlace(const std::string& path, std::string_view bytes);
+
 // Makes an AppDir below `root` with data/ (and help/), and returns its path.
 std::string MakeAppDir(const TempDir& root);
 

@@ -65,8 +65,9 @@ std::string ParseCheckOptions(int argc, const char* const* argv, CheckOptions& o
       return {};
     }
     if (arg == "--version") {
+      // The options after it still count: --data names whose edition is shown.
       options.Version = true;
-      return {};
+      continue;
     }
     if (arg == "--header") {
       options.FirstLineHoldsNames = true;
@@ -155,6 +156,7 @@ std::string ParseCheckOptions(int argc, const char* const* argv, CheckOptions& o
       return "不明なオプションです：" + std::string(name);
     }
   }
+  if (options.Version) return {};
   if (books.size() != 1) return "住所録の CSV ファイルか Excel ブックを一つ指定してください。";
   options.BookPath = books[0];
   if (!formatGiven && IsWorkbookName(options.OutputPath)) options.Format = OutputFormat::Xlsx;

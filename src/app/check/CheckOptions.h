@@ -51,8 +51,9 @@ struct CheckOptions {
 };
 
 // Reads the arguments (argv[1..argc-1]) into `options`. Returns an empty text on success, else a
-// one-line sentence (UTF-8) saying what is wrong. With --help or --version nothing else is
-// required.
+// one-line sentence (UTF-8) saying what is wrong. With --help nothing else is read; with
+// --version the other options are read as usual (--data names whose edition it shows), and no
+// book or column is required.
 std::string ParseCheckOptions(int argc, const char* const* argv, CheckOptions& options);
 
 // The text --help prints (UTF-8).

@@ -14,6 +14,7 @@
 #include "workbook/BookSource.h"
 #include "platform/FileSystem.h"
 #include "platform/Installation.h"
+#include "postal/DataTrust.h"
 #include "postal/PreparedDatabase.h"
 #include "postaldata/EditionDiff.h"
 #include "postaldata/PostalDataError.h"
@@ -142,6 +143,12 @@ EditionDate Today() { return LocalDate(std::time(nullptr)); }
 
 int Info(const std::string& dataDir) {
   PostalDataStore store(dataDir);
+  try {
+    RequireTrustedPostalData(store.CsvPath(PostalKind::KenAll));
+  } catch (const Error& e) {
+    Say("郵便番号データを使えません。" + ToUtf8(e.Message()));
+    return ExitNotInstalled;
+  }
   const auto current = store.Current(PostalKind::KenAll);
   if (!current) {
     Say("郵便番号データ：" + store.CsvPath(PostalKind::KenAll) + " がありません。");
@@ -179,6 +186,7 @@ std::string EditionTextOf(const std::string& name, const std::string& dataDir) {
   if (IsDirectory(path)) path += "/KEN_ALL.CSV";
   if (name == "installed" || name == "previous" || path != name) {
     // Installed data is already in the installed form.
+    RequireTrustedPostalData(path);
     return ReadWholeFile(path);
   }
   ValidationRules rules;
@@ -222,6 +230,7 @@ int Install(const DataOptions& o, const std::string& dataDir) {
   if (source.Kind == PostalKind::KenAll && PathExists(installed)) {
     try {
       Say("インストールされている版からの違い：");
+      RequireTrustedPostalData(installed);
       SayCounts(DiffEditions(ReadWholeFile(installed), source.Text));
     } catch (const Error& e) {
       Say("  インストールされている版を読めません。" + ToUtf8(e.Message()));
@@ -312,6 +321,9 @@ int Run(int argc, char** argv) {
   const std::string dataDir = !o.DataDir.empty() ? o.DataDir
                               : writes           ? layout.DataDir
                                                  : PostalDataFolder(layout);
+  // Every command first finishes or undoes what an install cut off in this folder left (an
+  // install or rollback does it while it holds the folder's lock).
+  if (o.Command == "info" || o.Command == "diff") PostalDataStore(dataDir).Recover();
   if (o.Command == "info") return Info(dataDir);
   if (o.Command == "install") return Install(o, dataDir);
   if (o.Command == "diff") return Diff(o, dataDir);
