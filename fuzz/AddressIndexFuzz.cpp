@@ -1,7 +1,8 @@
 // The address index over any KEN_ALL text (the input up to its first NUL, as a memory file),
 // asked for any address (what follows the NUL): never a crash; what it suggests is at most five
-// different codes that the file holds; and the code of every well-formed line has that line's
-// record.
+// different codes that the file holds; the code of every well-formed line has that line's
+// record; saved and loaded back it resolves the address alike, and saved bytes with some of them
+// changed load, or not, without a crash.
 
 #include <algorithm>
 #include <cstddef>
@@ -36,6 +37,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const AddressIndex index(engine);
 
   const AddressIndex::Resolution found = index.Resolve(address);
+  std::string saved;
+  index.SaveTo(saved);
+  const std::vector<std::string> prefectures = PrefectureNames(engine);
+  const auto loaded = AddressIndex::LoadFrom(saved, engine.BuiltRecords(), prefectures);
+  FUZZ_CHECK(loaded.has_value() && loaded->Resolve(address).Codes == found.Codes,
+             "the saved index loads back alike");
+  // The address's bytes written over the saved index past its build's fingerprint.
+  if (saved.size() > 96 && !address.empty()) {
+    std::string changed = saved;
+    for (std::size_t k = 0; k < address.size(); ++k) {
+      changed[96 + (k * 7919 + static_cast<unsigned char>(address[k])) % (saved.size() - 96)] ^=
+          address[k];
+    }
+    if (const auto damaged = AddressIndex::LoadFrom(changed, engine.BuiltRecords(), prefectures)) {
+      (void)damaged->Resolve(address);
+      (void)damaged->NamesPlainTown("1000001", address);
+    }
+  }
   FUZZ_CHECK(found.Codes.size() <= 5, "at most five codes");
   for (std::size_t k = 0; k < found.Codes.size(); ++k) {
     FUZZ_CHECK(IsPostalCode(found.Codes[k]), "seven digits");

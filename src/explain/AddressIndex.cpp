@@ -974,11 +974,24 @@ AddressIndex::Resolution AddressIndex::Resolve(std::string_view address) const {
   for (const Scored& s : scored) {
     if (unnamed(s)) resolution.Unnamed.push_back(Areas_[s.Area].Code);
   }
-  std::stable_sort(scored.begin(), scored.end(), [&](const Scored& a, const Scored& b) {
-    const bool ca = contradicted(a), cb = contradicted(b);
-    if (ca != cb) return cb;
-    return a.Score > b.Score;
-  });
+  // Uncontradicted first, then by score, then as found: each area's place is worked out once.
+  thread_local std::vector<std::uint64_t> order;
+  thread_local std::vector<Scored> sorted;
+  thread_local std::vector<char> against;
+  order.clear();
+  for (std::size_t k = 0; k < scored.size(); ++k) {
+    const Scored& s = scored[k];
+    const auto rank = static_cast<std::uint64_t>(std::clamp(1000 - s.Score, 0, 0xFFFF));
+    order.push_back((std::uint64_t{contradicted(s)} << 56) | (rank << 32) | k);
+  }
+  std::sort(order.begin(), order.end());
+  sorted.clear();
+  against.clear();
+  for (const std::uint64_t o : order) {
+    sorted.push_back(scored[static_cast<std::uint32_t>(o)]);
+    against.push_back(static_cast<char>(o >> 56));
+  }
+  scored.swap(sorted);
   const Scored& top = scored.front();
   const Area& topArea = Areas_[top.Area];
   const City& topCity = Cities_[topArea.City];
@@ -994,27 +1007,29 @@ AddressIndex::Resolution AddressIndex::Resolve(std::string_view address) const {
   // fits each part of its town. The suggestions are the better ones of them (or, when the
   // address speaks against every area, of all).
   const int best = top.Score;
-  const bool topFits = !contradicted(top);
-  for (const Scored& s : scored) {
-    if (contradicted(s) != !topFits) break;
+  const bool topFits = against[0] == 0;
+  for (std::size_t k = 0; k < scored.size(); ++k) {
+    const Scored& s = scored[k];
+    if ((against[k] != 0) != !topFits) break;
     const std::uint32_t code = Areas_[s.Area].Code;
     if (topFits && std::find(resolution.Fitting.begin(), resolution.Fitting.end(), code) ==
                        resolution.Fitting.end()) {
       resolution.Fitting.push_back(code);
       if (s.Score == best) ++resolution.BestCount;
     }
-    std::string text = CodeText(code);
-    if (s.Score * 2 >= best && resolution.Codes.size() < MostCodes &&
-        std::find(resolution.Codes.begin(), resolution.Codes.end(), text) ==
-            resolution.Codes.end()) {
-      resolution.Codes.push_back(std::move(text));
+    if (s.Score * 2 >= best && resolution.Codes.size() < MostCodes) {
+      std::string text = CodeText(code);
+      if (std::find(resolution.Codes.begin(), resolution.Codes.end(), text) ==
+          resolution.Codes.end()) {
+        resolution.Codes.push_back(std::move(text));
+      }
     }
   }
   return resolution;
 }
 
 bool AddressIndex::NamesPlainTown(std::string_view code, std::string_view address) const {
-  if (!Records_ || code.size() != 7 || PlainCodes_.empty()) return false;
+  if (!Records_ || !IsSevenDigits(code) || PlainCodes_.empty()) return false;
   const std::uint32_t number = CodeNumber(code);
   if (((PlainCodes_[number >> 6] >> (number & 63)) & 1) == 0) return false;
   static const std::string large = FromUtf8("大字"), aza = FromUtf8("字");

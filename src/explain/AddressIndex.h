@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -77,6 +78,16 @@ class AddressIndex {
   // Builds the index over the engine's records as built (empty when its build failed).
   explicit AddressIndex(const CheckProgram& engine);
 
+  // The index the bytes `saved` (SaveTo) hold over `records`, whose group k is the prefecture
+  // `prefectures[k]`: they must have been saved by this very build of the program from the same
+  // records. Nullopt when they were not, or do not hold together (every place and text they
+  // name is checked, and every chain of areas to end).
+  static std::optional<AddressIndex> LoadFrom(std::string_view saved,
+                                              std::shared_ptr<const PrefectureRecords> records,
+                                              std::vector<std::string> prefectures);
+  // Appends the index to `out` as LoadFrom reads it. The same index gives the same bytes.
+  void SaveTo(std::string& out) const;
+
   // The same over `records` (finished), whose group k is the prefecture `prefectures[k]`:
   // the third field of the engine's PrefectureIndex() entry k (see PrefectureNames).
   AddressIndex(std::shared_ptr<const PrefectureRecords> records,
@@ -109,6 +120,7 @@ class AddressIndex {
   void PrefetchCode(std::uint64_t key, int step) const;
 
  private:
+  AddressIndex() = default;
   // One town area, its texts in Keys_ and its parts in Ranges_ and Names_: the index holds
   // about as many areas as the file has lines, so they are kept small and in one piece.
   struct Area {
@@ -198,6 +210,10 @@ class AddressIndex {
   }
 
   void Build();
+  // What Build derives from the loaded tables: the prefectures' and city keys' lengths.
+  void DeriveLoaded();
+  // True when every place and text the tables name is within them and every chain ends.
+  bool HoldsTogether() const;
   void AddCityKey(std::string_view name, std::uint32_t city, CityNaming naming,
                   std::unordered_map<std::string, std::uint32_t>& ids);
   // Returns, for each area, whether it heads its key in the town table.

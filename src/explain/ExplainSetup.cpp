@@ -36,9 +36,15 @@ void ExplainSetup::StartIndex(const CheckProgram& engine) {
   // What the index needs of the engine is taken now, so the engine may go before the thread ends.
   std::vector<std::string> prefectures = PrefectureNames(engine);
   IndexBuild_ = std::jthread(
-      [this, records = engine.BuiltRecords(), prefectures = std::move(prefectures)]() mutable {
+      [this, records = engine.BuiltRecords(), prefectures = std::move(prefectures),
+       saved = engine.PreparedExtra()]() mutable {
         try {
-          Index_ = std::make_unique<AddressIndex>(std::move(records), std::move(prefectures));
+          // The index the prepared form keeps, when this build made it from these records.
+          std::optional<AddressIndex> loaded;
+          if (saved) loaded = AddressIndex::LoadFrom(*saved, records, prefectures);
+          Index_ = loaded ? std::make_unique<AddressIndex>(std::move(*loaded))
+                          : std::make_unique<AddressIndex>(std::move(records),
+                                                           std::move(prefectures));
         } catch (...) {
           IndexFailure_ = std::current_exception();
         }

@@ -26,8 +26,8 @@ class ExplainSetup {
   ExplainSetup(const ExplainSetup&) = delete;
   ExplainSetup& operator=(const ExplainSetup&) = delete;
 
-  // Starts building the address index over `engine` (when wanted), which must stay alive and
-  // unchanged until Finish (diagnosing with it is fine).
+  // Starts making the address index over `engine` (when wanted): loaded from the prepared form
+  // the engine was built from when it keeps one this build can use, else built.
   void StartIndex(const CheckProgram& engine);
 
   // True when StartIndex has started building the index: Finish will then give an explainer

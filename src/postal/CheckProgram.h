@@ -54,6 +54,12 @@ struct CheckProgramOptions {
   // After a successful build from the file itself, write its prepared form here. A failure to
   // write counts as a failed build.
   std::string WritePreparedTo;
+  // What the prepared form keeps besides the records (PreparedDatabase::Extra), made from the
+  // records as built and the prefecture of each index entry in order; none when empty. Read back
+  // by PreparedExtra() of an engine built from the form.
+  std::function<std::string(std::shared_ptr<const PrefectureRecords> records,
+                            const std::vector<std::string>& prefectures)>
+      PrepareExtra;
 };
 
 // How far one candidate has been matched; never lowered while a candidate is matched.
@@ -121,6 +127,9 @@ class CheckProgram {
 
   // True when the database came from the prepared form rather than from parsing KEN_ALL.CSV.
   bool FromPrepared() const { return FromPrepared_; }
+  // What the prepared form the database came from keeps besides the records (see
+  // CheckProgramOptions::PrepareExtra), shared read-only; empty otherwise.
+  std::shared_ptr<const std::string> PreparedExtra() const { return PreparedExtra_; }
 
   // Builds the database again from the postal data now installed, for a program that goes on
   // running (after an update): from `kenAllPath` when given (it then stays this engine's file),
@@ -206,6 +215,7 @@ class CheckProgram {
   bool BuildFailed_ = false;
   std::optional<KenAllDamage> Damage_;
   bool FromPrepared_ = false;
+  std::shared_ptr<const std::string> PreparedExtra_;
 
   std::vector<IndexEntry> Entries_;
   // Every prefecture's records as built, in one table; shared read-only with clones.

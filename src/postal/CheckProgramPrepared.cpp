@@ -57,6 +57,11 @@ void CheckProgram::SavePrepared(const std::vector<std::uint32_t>& placedAt,
     }
   }
   std::sort(db.NoListing.begin(), db.NoListing.end());
+  if (Options_.PrepareExtra) {
+    std::vector<std::string> prefectures;
+    for (const IndexEntry& e : Entries_) prefectures.push_back(e.Prefecture);
+    db.Extra = Options_.PrepareExtra(BuiltRecords_, prefectures);
+  }
   SavePreparedDatabase(Options_.WritePreparedTo, db, source, sourceHash);
 }
 
@@ -84,6 +89,7 @@ bool CheckProgram::BuildFromPrepared(const std::string& kenAllPath) {
   }
   BuiltRecords_ = std::make_shared<PrefectureRecords>(std::move(db->Records));
   FromPrepared_ = true;
+  if (!db->Extra.empty()) PreparedExtra_ = std::make_shared<const std::string>(std::move(db->Extra));
   if (!Options_.InMemory) {
     // The work folder is written as a build from the file writes it.
     std::vector<bool> noListing(BuiltRecords_->Count(), false);
@@ -123,6 +129,7 @@ void CheckProgram::AdoptDatabase(CheckProgram& other) {
   RangeEntries_ = std::move(other.RangeEntries_);
   BuildFailed_ = other.BuildFailed_;
   FromPrepared_ = other.FromPrepared_;
+  PreparedExtra_ = std::move(other.PreparedExtra_);
   Damage_ = other.Damage_;
   Watch_ = std::move(other.Watch_);
   CandidateCount_ = 0;
@@ -156,6 +163,7 @@ bool CheckProgram::RebuildDatabase(std::string& failure, const std::string& kenA
   BuiltRecords_ = std::make_shared<PrefectureRecords>();
   BuildFailed_ = false;
   FromPrepared_ = false;
+  PreparedExtra_.reset();
   Damage_.reset();
   CandidateCount_ = 0;
   Upcoming_ = {};

@@ -117,6 +117,9 @@ class PrefectureRecords {
   std::string_view Text(std::uint32_t offset, std::uint32_t length) const {
     return std::string_view(Arena_).substr(offset, length);
   }
+  // The bytes of all the texts; Text(offset, length) is within them when offset + length is at
+  // most this.
+  std::size_t TextSize() const { return Arena_.size(); }
 
  private:
   // One key of the open-addressing table: where its records stand in Records_.

@@ -11,7 +11,7 @@ namespace sorano {
 namespace {
 
 constexpr std::string_view Magic = "SORANOPF";
-constexpr std::uint32_t FormatVersion = 1;
+constexpr std::uint32_t FormatVersion = 2;
 // Magic, version, payload size and fingerprint, the source's identity (five numbers) and
 // fingerprint.
 constexpr std::size_t HeaderSize = 8 + 4 + 8 + 8 + 5 * 8 + 8;
@@ -69,6 +69,7 @@ bool LoadPayload(std::string_view payload, PreparedDatabase& db) {
   for (std::size_t k = 1; k < db.NoListing.size(); ++k) {
     if (db.NoListing[k] <= db.NoListing[k - 1]) return false;
   }
+  db.Extra = r.Take(r.U64());
   return r.AtEnd();
 }
 
@@ -92,6 +93,8 @@ void SavePreparedDatabase(const std::string& path, const PreparedDatabase& db,
   for (std::uint32_t place : db.FileOrder) p.U32(place);
   p.U32(static_cast<std::uint32_t>(db.NoListing.size()));
   for (std::uint32_t place : db.NoListing) p.U32(place);
+  p.U64(db.Extra.size());
+  p.Raw(db.Extra.data(), db.Extra.size());
 
   std::string file;
   file.reserve(HeaderSize + payload.size());

@@ -30,6 +30,9 @@ struct PreparedDatabase {
   // The places of the records whose town area reads "以下に掲載がない場合" in the file (their
   // matched town is the marker that stands for it), in increasing order.
   std::vector<std::uint32_t> NoListing;
+  // What another part of the program made from the records and keeps with them (the address
+  // index), as its bytes; empty when nothing. The form vouches for these bytes as for the rest.
+  std::string Extra;
 };
 
 // How a prepared form stands against its postal file.

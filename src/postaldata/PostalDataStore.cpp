@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "explain/AddressIndex.h"
 #include "platform/FileSystem.h"
 #include "platform/Installation.h"
 #include "platform/RecordingMessageBox.h"
@@ -357,6 +358,13 @@ void WritePreparedForm(const std::string& csvPath, const std::string& preparedPa
   options.KenAllPath = csvPath;
   options.WritePreparedTo = preparedPath;
   options.FixedMatchMode = MatchMode::MatchAll;
+  // The address index goes with the records, so that an explained check need not build it.
+  options.PrepareExtra = [](std::shared_ptr<const PrefectureRecords> records,
+                            const std::vector<std::string>& prefectures) {
+    std::string saved;
+    AddressIndex(std::move(records), prefectures).SaveTo(saved);
+    return saved;
+  };
   const CheckProgram engine(".", CheckProgramHost{&quiet, {}, {}}, options);
   // The reason alone, without the report's ending: the caller says what follows.
   if (engine.BuildFailed()) {

@@ -89,8 +89,8 @@ class PostalDataStore {
   std::string DataDir_;
 };
 
-// Writes the prepared form of the KEN_ALL file at `csvPath` to `preparedPath` by building the
-// database from the file. Throws PostalDataError with the build's report when it fails.
+// Writes the prepared form of the KEN_ALL file at `csvPath` to `preparedPath`, with the address
+// index, by building the database from the file. Throws PostalDataError with the build's report when it fails.
 void WritePreparedForm(const std::string& csvPath, const std::string& preparedPath);
 
 }  // namespace sorano

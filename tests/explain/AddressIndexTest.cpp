@@ -80,5 +80,71 @@ TEST(AddressIndexTest, ARecordsPrefectureIsItsOwnWhateverTheCodesOfItsEntryHold)
   EXPECT_EQ(Show(records[0].Town), "紫竹");
 }
 
+// The codes `index` resolves each address of the realistic fixture to, and the facts a judgement
+// reads, as one text per address.
+std::vector<std::string> Readings(const AddressIndex& index) {
+  std::vector<std::string> seen;
+  for (const char* address :
+       {"北海道札幌市中央区大通西25丁目3", "札幌市中央区大通西", "北海道仁木町大江１－５",
+        "東京都千代田区丸の内2-7-2 ｻﾝﾌﾟﾙﾀﾜｰ 1F", "東京都千代田区丸の内サンプルタワー",
+        "京都府京都市上京区室町通今出川上る愛染寺町", "岩手県岩手郡葛巻町葛巻第42地割",
+        "東京都千代田区霞ヶ関１－１", "どこでもない"}) {
+    const AddressIndex::Resolution r = index.Resolve(Sj(address));
+    std::string line = address;
+    for (const std::string& code : r.Codes) line.append(" ").append(code);
+    line.append(" ").append(std::to_string(r.BestCount)).append(Show(std::string(r.City)));
+    line.append(Show(std::string(r.TownKey))).append(r.TownFound ? "+" : "-");
+    seen.push_back(line);
+  }
+  return seen;
+}
+
+TEST(AddressIndexTest, ASavedIndexLoadsBackAsTheSameIndex) {
+  test::ExplainFixture fixture;
+  const AddressIndex& built = fixture.Explainer().Index();
+  std::string saved;
+  built.SaveTo(saved);
+  const auto records = fixture.Engine().BuiltRecords();
+  const auto loaded = AddressIndex::LoadFrom(saved, records, PrefectureNames(fixture.Engine()));
+  ASSERT_TRUE(loaded.has_value());
+  EXPECT_EQ(Readings(*loaded), Readings(built));
+  EXPECT_TRUE(loaded->NamesPlainTown("1000013", Sj("東京都千代田区霞が関1-1")));
+  std::string again;
+  loaded->SaveTo(again);
+  EXPECT_EQ(again, saved);
+}
+
+TEST(AddressIndexTest, ASavedIndexThatDoesNotHoldTogetherIsNotLoaded) {
+  test::ExplainFixture fixture;
+  std::string saved;
+  fixture.Explainer().Index().SaveTo(saved);
+  const auto records = fixture.Engine().BuiltRecords();
+  const std::vector<std::string> prefectures = PrefectureNames(fixture.Engine());
+  auto loads = [&](const std::string& bytes, std::vector<std::string> names) {
+    return AddressIndex::LoadFrom(bytes, records, std::move(names)).has_value();
+  };
+  ASSERT_TRUE(loads(saved, prefectures));
+  // The areas' table follows the header (magic, build, two counts, the prefectures' count):
+  // its count, then 56 bytes an area, the second field the area's city and the fifth the next
+  // area of its key.
+  const std::size_t header = 8 + 4 + 64 + 8 + 8 + 4;
+  const std::size_t areas = header + 4;
+  auto with = [&](std::size_t at, std::uint32_t value) {
+    std::string bytes = saved;
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
+    return bytes;
+  };
+  EXPECT_FALSE(loads(saved.substr(0, saved.size() - 1), prefectures)) << "cut short";
+  EXPECT_FALSE(loads(saved + "x", prefectures)) << "bytes after its end";
+  EXPECT_FALSE(loads(with(8 + 4, 'x'), prefectures)) << "another build";
+  EXPECT_FALSE(loads(saved, {"北海道"})) << "other prefectures";
+  EXPECT_FALSE(loads(with(areas + 4, 0xFFFF), prefectures)) << "a city it lacks";
+  EXPECT_FALSE(loads(with(areas + 16, 0), prefectures)) << "an area chained to itself";
+  EXPECT_FALSE(loads(with(header, 0xFFFFFFFF), prefectures)) << "more areas than bytes";
+  // Records other than those it was made from.
+  test::PostalFixture other({test::KenAllLine("6038999", "京都府", "京都市北区", "紫竹")});
+  EXPECT_FALSE(AddressIndex::LoadFrom(saved, other.Engine().BuiltRecords(), prefectures));
+}
+
 }  // namespace
 }  // namespace sorano

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "PostalDataFixture.h"
+#include "explain/AddressIndex.h"
 #include "platform/RecordingMessageBox.h"
 #include "postal/CheckProgram.h"
 #include "postal/PreparedDatabase.h"
@@ -89,6 +90,23 @@ TEST_F(PostalDataStoreTest, InstallKeepsThePreviousEditionAndRollbackSwapsThem) 
   Store.Rollback(PostalKind::KenAll);
   EXPECT_EQ(Lookup(), "東京都千代田区一ツ橋");
   EXPECT_EQ(Entries(), Complete);
+}
+
+TEST_F(PostalDataStoreTest, AnInstallKeepsTheAddressIndexBesideTheRecords) {
+  Store.Install(Edition("千代田", 1));
+  RecordingMessageBox messages;
+  CheckProgramOptions options;
+  options.InMemory = true;
+  options.KenAllPath = Data + "/KEN_ALL.CSV";
+  options.FixedMatchMode = MatchMode::MatchAll;
+  const CheckProgram engine(Dir.Path(), {&messages, {}, {}}, options);
+  ASSERT_TRUE(engine.FromPrepared());
+  ASSERT_NE(engine.PreparedExtra(), nullptr);
+  const auto index = AddressIndex::LoadFrom(*engine.PreparedExtra(), engine.BuiltRecords(),
+                                            PrefectureNames(engine));
+  ASSERT_TRUE(index.has_value());
+  EXPECT_EQ(index->Resolve(test::Sj("東京都千代田区千代田")).Codes,
+            std::vector<std::string>{"1000001"});
 }
 
 TEST_F(PostalDataStoreTest, AFileCopiedOverByHandIsNotTakenForTheRecordedEdition) {
