@@ -88,11 +88,7 @@ void DisplayFailureHandler(QtMsgType type, const QMessageLogContext& context, co
 // written there (the setting's folder is never made by the setting itself).
 void PrepareUserFolders(const InstallationLayout& layout) {
   if (layout.AppDir.empty()) return;
-  if (layout.Installed) {
-    MakeFolders(layout.DataDir);
-    const std::size_t slash = layout.WorkDir.rfind('/');
-    if (slash != std::string::npos) MakeFolders(layout.WorkDir.substr(0, slash));
-  }
+  MakeUserFolders(layout);
   if (IsDirectory(layout.DataDir)) PostalDataStore(layout.DataDir).Recover();
 }
 

@@ -29,6 +29,7 @@
 #include "postal/KenAllCheck.h"
 #include "postal/PostalTexts.h"
 #include "postaldata/Edition.h"
+#include "run/BookWarnings.h"
 #include "run/CheckRun.h"
 #include "run/Export.h"
 #include "stringlist/CommaText.h"
@@ -247,6 +248,19 @@ int Check(int argc, char** argv, Stage& stage) {
   // The database lives in this process only: no work folder, nothing to remove at exit.
   engineOptions.InMemory = true;
   engineOptions.FixedMatchMode = options.Match;
+  // The mode the run will use, for the warnings and the explanations; the diagnosis itself
+  // still reads the stored setting record by record, as the window does.
+  MatchMode runMode = options.Match.value_or(MatchMode::MatchAll);
+  if (!options.Match) {
+    // A new account has no folders of the program yet; they are made as the window makes them.
+    MakeUserFolders(layout);
+    if (!PathExists(SetupPath(layout.SetupRoot))) {
+      // No setting stored yet: the default, without writing one (the window writes it).
+      engineOptions.FixedMatchMode = MatchMode::MatchAll;
+    } else {
+      runMode = PeekMatchMode(layout.SetupRoot).value_or(MatchMode::MatchAll);
+    }
+  }
   engineOptions.KenAllPath =
       (options.DataDir.empty() ? PostalDataFolder(layout) : options.DataDir) + "/KEN_ALL.CSV";
   engineOptions.SetupRoot = layout.SetupRoot;
@@ -257,8 +271,9 @@ int Check(int argc, char** argv, Stage& stage) {
   // be readable, whose failure is told first.
   std::unique_ptr<CheckProgram> engine;
   // With --explain, the business codes are read and the address index built meanwhile.
-  ExplainSetup explain(options.Explain,
-                       options.DataDir.empty() ? ExecutableDir() + "/data" : options.DataDir);
+  ExplainSetup explain(options.Explain, options.DataDir.empty()
+                                            ? DataFileFolder(layout, "JIGYOSYO.CSV")
+                                            : options.DataDir);
   std::exception_ptr buildError, bookError;
   BookLoad load;
   messages.SetReportLead("郵便番号データを読み込めません。");
@@ -314,6 +329,11 @@ int Check(int argc, char** argv, Stage& stage) {
   }
   messages.Release();
   if (engine->BuildFailed()) return ExitPostalData;
+  // Said whether or not --quiet: they are about the result, not about the progress.
+  for (const BookWarning& warning :
+       CheckBookBeforeRun(load.Book, options.Columns, options.FirstLineHoldsNames, runMode)) {
+    PrintError(ToUtf8(BookWarningText(warning, options.Columns, WarningReader::CommandLine)));
+  }
   messages.SetReportLead(
       "郵便番号データか照合方法の設定（data/setup.dat）を読めないため、診断できません。");
 
@@ -322,7 +342,7 @@ int Check(int argc, char** argv, Stage& stage) {
   // a large book is then checked in two parts at once, with the same lines and ending.
   std::vector<std::unique_ptr<CheckProgram>> engines;
   engines.push_back(std::move(engine));
-  if (options.Match && load.Book.Count() >= TwoPartRecords &&
+  if (engineOptions.FixedMatchMode && load.Book.Count() >= TwoPartRecords &&
       std::thread::hardware_concurrency() >= 2) {
     if (auto second = engines.front()->CloneInMemory()) engines.push_back(std::move(second));
   }
@@ -360,12 +380,12 @@ int Check(int argc, char** argv, Stage& stage) {
   bar.Clear();
   messages.Release();
   if (run.Outcome != RunOutcome::Completed) return RunFailure(options, load.Book, run);
+  const FoundEncoding bookEncoding = load.Encoding;
   load.Book = AddressBook();
   if (explaining) {
     std::unique_ptr<RecordExplainer> explainer = explain.Finish(officesMessage);
     if (!officesMessage.empty()) PrintError(officesMessage);
-    ExplainHeldRows(*explainer, run, ExplainedMatchMode(options.Match, ExecutableDir()),
-                    std::thread::hardware_concurrency() >= 2 ? 2 : 1);
+    ExplainHeldRows(*explainer, run, runMode, std::thread::hardware_concurrency() >= 2 ? 2 : 1);
     try {
       freeing = std::jthread([discard = std::move(explainer)]() mutable { discard.reset(); });
     } catch (const std::system_error&) {
@@ -373,7 +393,6 @@ int Check(int argc, char** argv, Stage& stage) {
     }
   }
   output = std::move(run.Pieces);
-  load.Book = AddressBook();
   if (options.Encoding == OutputEncoding::Utf8) {
     ConvertToUtf8(output);
     output.front().insert(0, "\xEF\xBB\xBF");
@@ -403,6 +422,7 @@ int Check(int argc, char** argv, Stage& stage) {
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
     VerdictCounts total;
     for (const VerdictCounts& part : verdicts) total.Add(part);
+    PrintError("住所録の文字コード：" + ToUtf8(EncodingName(bookEncoding)));
     PrintError(total.Summary(elapsed.count()));
   }
   return ExitDone;
