@@ -87,6 +87,7 @@ void TMainForm::Edit1Change() {
   }
   ColumnMap.fill(0);
   Continue1->setEnabled(false);
+  Label4->clear();
   CheckBox1->setChecked(false);
   CheckBoxes[2]->setChecked(false);
   ResetComboBox(ComboBoxes[1]);
@@ -132,6 +133,7 @@ bool TMainForm::ListColumns(QObject* sender) {
     if (load.Status != BookLoadStatus::Loaded) return false;
     AddressBook = std::move(load.Book);
     FirstLineFields = sorano::FirstLineFields(AddressBook);
+    Label4->setText(QStringLiteral("文字コード：") + Qs(EncodingName(load.Encoding)));
   }
   const ColumnListing listing =
       CheckBox1->isChecked() ? ColumnListing::Names : ColumnListing::Samples;
@@ -225,6 +227,7 @@ void TMainForm::FollowUp(int role, int index) {
 void TMainForm::Reset1Execute() {
   SuppressPathChange = 1;
   ColumnMap.fill(0);
+  Label4->clear();
   Continue1->setEnabled(false);
   Reset1->setEnabled(false);
   Edit1->setFocus();

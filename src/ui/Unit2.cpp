@@ -99,14 +99,18 @@ void TProgressForm::FormActivate() {
     Percent_ = percent;
     ++Done_;
   };
+  const std::optional<MatchMode> runMode = RunMatchMode_;
+  RunMatchMode_.reset();
+  CheckProgram_->SetRunMatchMode(runMode);
   CheckRunResult run = RunCheck(book, columns, firstLineHoldsNames, hooks);
+  CheckProgram_->SetRunMatchMode(std::nullopt);
   ShowProgress();
   InRun_ = false;
 
   switch (run.Outcome) {
     case RunOutcome::Completed:
       if (ResultForm_ != nullptr) {
-        ResultForm_->FillFromRun(std::move(run.Results));
+        ResultForm_->FillFromRun(std::move(run.Results), {runMode, firstLineHoldsNames});
         if (MainForm_->isHidden()) MainForm_->show();
         ResultForm_->ShowResults();
       }

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <chrono>
 #include <memory>
+#include <optional>
 
 #include "postal/CheckProgram.h"
 #include "ui/WindowServices.h"
@@ -41,6 +42,10 @@ class TProgressForm : public QDialog {
   // The main window whose book and mapping a run checks, and the result window a completed run
   // fills. Both must outlive this window or be set back to nullptr.
   void SetRunWindows(TMainForm* mainForm, TResultForm* resultForm);
+
+  // The matching mode of the next run: `mode` for that run only (the user's answer at
+  // Continue), nullopt for the stored setting. Every run ends by setting it back to nullopt.
+  void SetRunMatchMode(std::optional<MatchMode> mode) { RunMatchMode_ = mode; }
 
   // Starts the run when RunState is Idle: checks every record of the main window's book, then
   // hands a completed run to the result window; any ending closes this window. Raised once
@@ -88,6 +93,7 @@ class TProgressForm : public QDialog {
   int Percent_ = 0;
   int Done_ = 0;
   std::chrono::steady_clock::time_point LastPump_{};
+  std::optional<MatchMode> RunMatchMode_;
 };
 
 }  // namespace sorano
