@@ -434,7 +434,7 @@ TEST_F(SoranoCheckTest, ASignalStopsACheckThatWaitsForItsBook) {
     ASSERT_GT(pid, 0);
     // Opening the pipe's other end without waiting works once the check has opened its end.
     int writer = -1;
-    for (int tries = 0; tries < 1000 && writer < 0; ++tries) {
+    for (int tries = 0; tries < test::GuardSeconds * 100 && writer < 0; ++tries) {
       writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
       if (writer < 0) ::usleep(10000);
     }

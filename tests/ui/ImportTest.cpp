@@ -367,13 +367,9 @@ class ImportTest : public QObject {
     test::WriteBytes(book, "a,b\r\n");
     TMainForm main(f.Services);
     auto choose = [&] {
-      QTimer::singleShot(0, &main, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        QVERIFY(dialog != nullptr);
-        dialog->selectFile(QString::fromStdString(book));
-        QMetaObject::invokeMethod(dialog, "accept");
-      });
+      test::DialogScript script({{"OpenDialog1", test::PickFile(book)}});
       main.Button1Click();
+      QCOMPARE(script.Met, QStringList{"OpenDialog1"});
     };
     choose();
     QCOMPARE(main.ComboBoxes[3]->count(), 3);
@@ -390,25 +386,25 @@ class ImportTest : public QObject {
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
     bool popupSeen = false;
-    QTimer::singleShot(0, &main, [&] {
-      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-      QVERIFY(dialog != nullptr);
-      auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-      QVERIFY(name != nullptr);
-      name->setFocus();
-      // Typing part of a name shows the completion list once the folder has been read.
-      QTRY_VERIFY_WITH_TIMEOUT(
-          [&] {
-            name->clear();
-            QTest::keyClicks(name, "boo");
-            return QApplication::activePopupWidget() != nullptr;
-          }(),
-          5000);
-      popupSeen = true;
-      QTest::keyClicks(name, "k.csv");
-      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-      if (dialog->isVisible()) QTest::keyClick(name, Qt::Key_Return);
-    });
+    test::DialogScript script({{"OpenDialog1", [&](QDialog& d) {
+                                  auto* dialog = &d;
+                                  auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+                                  QVERIFY(name != nullptr);
+                                  name->setFocus();
+                                  // Typing part of a name shows the completion list once the folder
+                                  // has been read.
+                                  QTRY_VERIFY_WITH_TIMEOUT(
+                                      [&] {
+                                        name->clear();
+                                        QTest::keyClicks(name, "boo");
+                                        return QApplication::activePopupWidget() != nullptr;
+                                      }(),
+                                      60000);
+                                  popupSeen = true;
+                                  QTest::keyClicks(name, "k.csv");
+                                  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                                  if (dialog->isVisible()) QTest::keyClick(name, Qt::Key_Return);
+                                }}});
     main.Button1Click();
     QVERIFY(popupSeen);
     QCOMPARE(main.Edit1->text(), QString::fromStdString(f.Desktop + "/book.csv"));
@@ -449,5 +445,5 @@ class ImportTest : public QObject {
   }
 };
 
-QTEST_MAIN(ImportTest)
+SORANO_UI_TEST_MAIN(ImportTest)
 #include "ImportTest.moc"

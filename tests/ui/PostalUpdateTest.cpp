@@ -31,37 +31,6 @@ using namespace sorano;
 
 namespace {
 
-// Answers the modal dialogs as they come, each by its objectName, until all have been met.
-class DialogScript : public QObject {
- public:
-  explicit DialogScript(std::map<QString, std::function<void(QDialog&)>> steps)
-      : Steps_(std::move(steps)) {
-    Timer_.setInterval(5);
-    connect(&Timer_, &QTimer::timeout, this, [this] {
-      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-      if (dialog == nullptr || Steps_.count(dialog->objectName()) == 0) return;
-      auto step = std::move(Steps_[dialog->objectName()]);
-      Steps_.erase(dialog->objectName());
-      Met << dialog->objectName();
-      step(*dialog);
-    });
-    Timer_.start();
-  }
-  QStringList Met;
-
- private:
-  std::map<QString, std::function<void(QDialog&)>> Steps_;
-  QTimer Timer_;
-};
-
-// Picks `path` in the file dialog.
-std::function<void(QDialog&)> Pick(const std::string& path) {
-  return [path](QDialog& d) {
-    static_cast<QFileDialog&>(d).selectFile(QString::fromStdString(path));
-    QMetaObject::invokeMethod(&d, "accept", Qt::QueuedConnection);
-  };
-}
-
 void AgeFile(const std::string& path, int days) {
   const time_t when = std::time(nullptr) - static_cast<time_t>(days) * 86400;
   utimbuf times{when, when};
@@ -127,15 +96,15 @@ class PostalUpdateTest : public QObject {
     QVERIFY(!main.PostalRollback1->isEnabled());
 
     QString counts, affected;
-    DialogScript script(
-        {{"OpenDialog2", Pick(file)}, {"PostalUpdateForm", [&](QDialog& d) {
-                                         auto& form = static_cast<TPostalUpdateForm&>(d);
-                                         counts = form.Label3->text();
-                                         affected = form.Label4->text();
-                                         QCOMPARE(form.ChangesGrid->model()->rowCount(), 3);
-                                         QCOMPARE(form.AffectedGrid->model()->rowCount(), 1);
-                                         form.UpdateButton->click();
-                                       }}});
+    test::DialogScript script({{"OpenDialog2", test::PickFile(file)},
+                               {"PostalUpdateForm", [&](QDialog& d) {
+                                  auto& form = static_cast<TPostalUpdateForm&>(d);
+                                  counts = form.Label3->text();
+                                  affected = form.Label4->text();
+                                  QCOMPARE(form.ChangesGrid->model()->rowCount(), 3);
+                                  QCOMPARE(form.AffectedGrid->model()->rowCount(), 1);
+                                  form.UpdateButton->click();
+                                }}});
     main.PostalUpdate1->trigger();
     QCOMPARE(script.Met, QStringList({"OpenDialog2", "PostalUpdateForm"}));
     QCOMPARE(counts, QStringLiteral("郵便番号の追加 1 件、廃止 1 件、住所の変更 1 件"));
@@ -174,7 +143,7 @@ class PostalUpdateTest : public QObject {
     test::WriteBytes(file, content.toStdString());
     const std::string before = test::ReadBytes(f.AppDir + "/data/KEN_ALL.CSV");
     ApplicationWindows windows(f.Services);
-    DialogScript script({{"OpenDialog2", Pick(file)}});
+    test::DialogScript script({{"OpenDialog2", test::PickFile(file)}});
     windows.MainForm().PostalUpdate1->trigger();
     QCOMPARE(f.Texts().size(), 1);
     QVERIFY(f.Texts()[0].startsWith("このファイルでは郵便番号データを更新できません。"));
@@ -186,5 +155,5 @@ class PostalUpdateTest : public QObject {
   }
 };
 
-QTEST_MAIN(PostalUpdateTest)
+SORANO_UI_TEST_MAIN(PostalUpdateTest)
 #include "PostalUpdateTest.moc"

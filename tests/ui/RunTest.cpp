@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "UiTestSupport.h"
+#include "support/ProgramRun.h"
 #include "ui/Application.h"
 #include "ui/QtText.h"
 #include "ui/Unit1.h"
@@ -83,7 +84,10 @@ QByteArray CheckOutput(const Program& p, const QString& filter, const QStringLis
                           "--data", QString::fromStdString(p.Fixture.AppDir + "/data"), "--filter",
                           filter, QString::fromStdString(p.BookPath)} +
                   more);
-  if (!check.waitForFinished(30000) || check.exitCode() != 0) return "sorano-check failed";
+  // Only a guard against a check that hangs.
+  if (!check.waitForFinished(test::GuardSeconds * 1000) || check.exitCode() != 0) {
+    return "sorano-check failed";
+  }
   return check.readAllStandardOutput();
 }
 
@@ -427,5 +431,5 @@ class RunTest : public QObject {
   }
 };
 
-QTEST_MAIN(RunTest)
+SORANO_UI_TEST_MAIN(RunTest)
 #include "RunTest.moc"
