@@ -17,6 +17,19 @@
 #include "ui/WindowStyle.h"
 
 namespace sorano {
+namespace {
+
+// True while `window` is hidden or an icon.
+bool OutOfSight(const QWidget* window) { return window->isHidden() || window->isMinimized(); }
+
+// Shows `window` again as a window, not as an icon: a window manager that minimised it together
+// with the progress window (its transient, openbox among others) would map it minimised again.
+void ShowRestored(QWidget* window) {
+  window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+  window->show();
+}
+
+}  // namespace
 
 TProgressForm::TProgressForm(QWidget* owner, const WindowServices& services)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -111,7 +124,7 @@ void TProgressForm::FormActivate() {
     case RunOutcome::Completed:
       if (ResultForm_ != nullptr) {
         ResultForm_->FillFromRun(std::move(run.Results), {runMode, firstLineHoldsNames});
-        if (MainForm_->isHidden()) MainForm_->show();
+        if (OutOfSight(MainForm_)) ShowRestored(MainForm_);
         ResultForm_->ShowResults();
       }
       break;
@@ -120,7 +133,7 @@ void TProgressForm::FormActivate() {
     case RunOutcome::RecordError:
       Services_.Messages->Show(Sjis("CSVファイル内の書式に誤りがあるようです！確認してください。"),
                                Sjis("エラー"), MessageStyle::IconError, Handle(this));
-      if (MainForm_->isHidden()) MainForm_->show();
+      if (OutOfSight(MainForm_)) ShowRestored(MainForm_);
       MainForm_->Reset1Execute();
       break;
     case RunOutcome::DiagnosisException:
@@ -131,7 +144,7 @@ void TProgressForm::FormActivate() {
       break;
   }
   // A main window closed on the user's word stays closed while the program ends.
-  if (MainForm_->isHidden() && !Services_.Terminate->Requested()) MainForm_->show();
+  if (OutOfSight(MainForm_) && !Services_.Terminate->Requested()) ShowRestored(MainForm_);
   QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
@@ -142,7 +155,7 @@ void TProgressForm::changeEvent(QEvent* event) {
   if (isMinimized()) {
     MainForm_->hide();
   } else if (change->oldState() & Qt::WindowMinimized) {
-    MainForm_->show();
+    ShowRestored(MainForm_);
   }
 }
 

@@ -133,6 +133,40 @@ class ImportTest : public QObject {
     QVERIFY(!main.Continue1->isEnabled());
   }
 
+  void theEncodingReadIsShownBesideThePath_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("firstName");
+    QTest::newRow("code page 932")
+        << QByteArray::fromStdString(test::Sj("氏名,郵便番号\r\n")) << "文字コード：シフトJIS"
+        << "氏名";
+    QTest::newRow("UTF-8 with a mark")
+        << QByteArray("\xEF\xBB\xBF氏名,郵便番号\r\n") << "文字コード：UTF-8（BOM付き）"
+        << "氏名";
+    QTest::newRow("UTF-8 without a mark")
+        << QByteArray("氏名,郵便番号\r\n") << "文字コード：UTF-8（BOMなし）"
+        << "氏名";
+  }
+
+  void theEncodingReadIsShownBesideThePath() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, shown);
+    QFETCH(QString, firstName);
+    test::UiFixture f;
+    test::WriteBytes(f.Desktop + "/book.csv", bytes.toStdString());
+    TMainForm main(f.Services);
+    QVERIFY(main.Label4->text().isEmpty());
+    main.Edit1->setText(QString::fromStdString(f.Desktop + "/book.csv"));
+    QCOMPARE(main.Label4->text(), shown);
+    QCOMPARE(Qs(main.FirstLineFields.at(0)), firstName);
+    // A path that names no book any more takes the word away, and so does the reset.
+    main.Edit1->setText(QString::fromStdString(f.Desktop + "/book.cs"));
+    QVERIFY(main.Label4->text().isEmpty());
+    main.Edit1->setText(QString::fromStdString(f.Desktop + "/book.csv"));
+    main.Reset1Execute();
+    QVERIFY(main.Label4->text().isEmpty());
+  }
+
   void columnsListedInBothFormsAndTheHeaderToggle() {
     test::UiFixture f;
     test::WriteBytes(f.Desktop + "/book.csv", test::Sj(NamedBook));

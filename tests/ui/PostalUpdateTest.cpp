@@ -89,18 +89,24 @@ class PostalUpdateTest : public QObject {
     ApplicationWindows windows(f.Services);
     TMainForm& main = windows.MainForm();
     CheckProgram& engine = windows.ProgressForm().Engine();
-    // A result whose first record has a code the update moves.
-    windows.ResultForm().FillFromRun(ResultList::FromText(
-        test::Sj(",,,,,,,,\r\n,,100-0001,東京都千代田区千代田,,,,東京都千代田区千代田,ＯＫ！\r\n"
-                 ",,1600022,東京都新宿区新宿,,,,東京都新宿区新宿,ＯＫ！\r\n")));
+    // A result whose first record has a code the update moves; the book had its column names
+    // in line 1, so that record stands in the book's line 2.
+    windows.ResultForm().FillFromRun(
+        ResultList::FromText(test::Sj(
+            ",,,,,,,,\r\n,,100-0001,東京都千代田区千代田,,,,東京都千代田区千代田,ＯＫ！\r\n"
+            ",,1600022,東京都新宿区新宿,,,,東京都新宿区新宿,ＯＫ！\r\n")),
+        {std::nullopt, true});
     QVERIFY(!main.PostalRollback1->isEnabled());
 
-    QString counts, affected;
+    QString counts, affected, line;
+    bool updateIsDefault = false;
     test::DialogScript script({{"OpenDialog2", test::PickFile(file)},
                                {"PostalUpdateForm", [&](QDialog& d) {
                                   auto& form = static_cast<TPostalUpdateForm&>(d);
                                   counts = form.Label3->text();
                                   affected = form.Label4->text();
+                                  line = form.AffectedGrid->model()->index(0, 0).data().toString();
+                                  updateIsDefault = form.UpdateButton->isDefault();
                                   QCOMPARE(form.ChangesGrid->model()->rowCount(), 3);
                                   QCOMPARE(form.AffectedGrid->model()->rowCount(), 1);
                                   form.UpdateButton->click();
@@ -109,6 +115,9 @@ class PostalUpdateTest : public QObject {
     QCOMPARE(script.Met, QStringList({"OpenDialog2", "PostalUpdateForm"}));
     QCOMPARE(counts, QStringLiteral("郵便番号の追加 1 件、廃止 1 件、住所の変更 1 件"));
     QVERIFY2(affected.contains("1 行"), qPrintable(affected));
+    // Numbered as sorano-data diff --book numbers it: the book's line, the names' line counted.
+    QCOMPARE(line, QStringLiteral("2"));
+    QVERIFY(updateIsDefault);
     QVERIFY2(f.Texts().back().endsWith("に更新しました！"), qPrintable(f.Texts().join("|")));
     // The engine answers from the new edition at once, without a restart.
     QCOMPARE(test::Show(engine.ConvertPostalCode("1000001", nullptr)),
@@ -123,6 +132,55 @@ class PostalUpdateTest : public QObject {
     QVERIFY2(f.Texts().back().endsWith("に戻しました！"), qPrintable(f.Texts().back()));
     QCOMPARE(test::Show(engine.ConvertPostalCode("1000001", nullptr)),
              std::string("東京都千代田区千代田"));
+  }
+
+  void anOlderEditionIsInstalledOnlyOnTheUsersWordAndSaidAsGoingBack_data() {
+    QTest::addColumn<MessageAnswer>("answer");
+    QTest::newRow("no: the data stay") << MessageAnswer::No;
+    QTest::newRow("yes: back to the older edition") << MessageAnswer::Yes;
+  }
+
+  void anOlderEditionIsInstalledOnlyOnTheUsersWordAndSaidAsGoingBack() {
+    QFETCH(MessageAnswer, answer);
+    test::UiFixture f;
+    f.Services.PostalRules.MinimumRecords = 1;
+    f.Services.PostalRules.AllPrefectures = false;
+    test::TempDir downloads;
+    const std::string file = downloads / "KEN_ALL.CSV";
+    const std::string installed = f.AppDir + "/data/KEN_ALL.CSV";
+    test::WriteBytes(file, test::ReadBytes(installed));
+    // The file's own date is its edition: a year before the installed one.
+    AgeFile(file, 365);
+    const std::string before = test::ReadBytes(installed);
+    ApplicationWindows windows(f.Services);
+    bool updateIsDefault = true;
+    QString note;
+    test::DialogScript script(
+        {{"OpenDialog2", test::PickFile(file)}, {"PostalUpdateForm", [&](QDialog& d) {
+                                                   auto& form = static_cast<TPostalUpdateForm&>(d);
+                                                   updateIsDefault = form.UpdateButton->isDefault();
+                                                   note = form.Label2->text();
+                                                   form.UpdateButton->click();
+                                                 }}});
+    f.Messages.Answers = {answer};
+    windows.MainForm().PostalUpdate1->trigger();
+    QVERIFY(!updateIsDefault);
+    QVERIFY2(note.contains(QStringLiteral("古い版です")), qPrintable(note));
+    QVERIFY(f.Texts().size() >= 1);
+    QVERIFY2(f.Texts()[0].endsWith(
+                 QStringLiteral("より古い版です。\n郵便番号データを古い版に戻しますか？")),
+             qPrintable(f.Texts()[0]));
+    QCOMPARE(f.Messages.Boxes[0].Style,
+             MessageStyle::IconQuestion | MessageStyle::YesNo | MessageStyle::DefaultSecond);
+    if (answer == MessageAnswer::No) {
+      QCOMPARE(f.Texts().size(), 1);
+      QVERIFY(!windows.MainForm().PostalRollback1->isEnabled());
+    } else {
+      QCOMPARE(f.Texts().size(), 2);
+      QVERIFY2(f.Texts()[1].endsWith(QStringLiteral("に戻しました！")), qPrintable(f.Texts()[1]));
+      QVERIFY(windows.MainForm().PostalRollback1->isEnabled());
+    }
+    QCOMPARE(test::ReadBytes(installed), before);
   }
 
   void aRefusedFileChangesNothing_data() {

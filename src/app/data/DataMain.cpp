@@ -269,7 +269,9 @@ int Install(const DataOptions& o, PostalDataStore& store) {
 int Diff(const DataOptions& o, const PostalDataStore& store) {
   EditionDiff diff;
   try {
-    diff = DiffEditions(EditionTextOf(o.Files[0], store), EditionTextOf(o.Files[1], store));
+    // The old one first: a missing one is told in the order given.
+    const std::string before = EditionTextOf(o.Files[0], store);
+    diff = DiffEditions(before, EditionTextOf(o.Files[1], store));
   } catch (const Error& e) {
     Say("版を読めません。" + ToUtf8(e.Message()));
     return ExitRefused;
