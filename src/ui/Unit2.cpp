@@ -151,10 +151,17 @@ void TProgressForm::FormActivate() {
 void TProgressForm::changeEvent(QEvent* event) {
   QDialog::changeEvent(event);
   if (event->type() != QEvent::WindowStateChange || MainForm_ == nullptr) return;
-  const auto* change = static_cast<QWindowStateChangeEvent*>(event);
   if (isMinimized()) {
-    MainForm_->hide();
-  } else if (change->oldState() & Qt::WindowMinimized) {
+    // Decided once the window manager has done what it does with the window's owner: some
+    // (openbox) minimise it together with its dialog, and hiding it then makes them bring the
+    // dialog back at once. A main window minimised so is out of sight as it is.
+    QTimer::singleShot(0, this, [this] {
+      if (MainForm_ != nullptr && InRun_ && isMinimized() && !MainForm_->isMinimized()) {
+        MainForm_->hide();
+      }
+    });
+  } else if (InRun_ && OutOfSight(MainForm_)) {
+    // Qt does not always tell the state a restore comes from: the main window simply follows.
     ShowRestored(MainForm_);
   }
 }

@@ -73,7 +73,8 @@ class TProgressForm : public QDialog {
  protected:
   // Starts the run once the window is up (FormActivate).
   void showEvent(QShowEvent* event) override;
-  // Minimising hides the main window, restoring shows it again.
+  // Minimising takes the main window out of sight (hidden, or minimised with this window by the
+  // window manager), restoring during a run shows it again as a window.
   void changeEvent(QEvent* event) override;
   // During a run a close is put off: the run goes on to its end, which closes the window.
   // Closing puts the window state back to normal.

@@ -385,8 +385,12 @@ TEST_F(SoranoCheckTest, ExplainAddsTheExplanationAndTheSuggestedCodesToEveryLine
   std::filesystem::remove(Dir / "data/JIGYOSYO.CSV");
   const Outcome without = Launch(Dir, Args({"--quiet", "--explain", BookPath}));
   EXPECT_EQ(without.Exit, 0);
-  EXPECT_EQ(without.Err, "sorano-check: 事業所の個別番号のファイル「" + Dir / "data/JIGYOSYO.CSV" +
-                             "」がないため、事業所の個別番号は判別せずに照合を続けます。\n");
+  EXPECT_EQ(without.Err,
+            "sorano-check: 事業所の個別番号のファイル「" + Dir / "data/JIGYOSYO.CSV" +
+                "」がないため、事業所の個別番号は判別せずに照合を続けます。"
+                "日本郵便のホームページから事業所の個別郵便番号のデータ"
+                "（jigyosyo.zip）を入手し、メニューの「ヘルプ」→「郵便番号データの"
+                "更新」か sorano-data install jigyosyo.zip で入れると判別できます。\n");
   EXPECT_NE(Show(without.Out).find("郵便番号 100-8926 はありません。,\r\n"), std::string::npos);
 
   // Without --explain the lines are those of the export.

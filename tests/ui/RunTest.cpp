@@ -258,6 +258,8 @@ class RunTest : public QObject {
     result.StringGrid1->setCurrentIndex(result.Model->index(1, 0));
     const QStringList said = f.Texts().filter("JIGYOSYO.CSV");
     QCOMPARE(said.size(), 1);
+    // With the way to get the file.
+    QVERIFY2(said.front().contains("sorano-data install jigyosyo.zip"), qPrintable(said.front()));
     const auto box = f.Messages.Boxes[f.Texts().indexOf(said.front())];
     QCOMPARE(box.Caption, Sjis("情報"));
     QCOMPARE(box.Owner, Handle(&result));
@@ -398,29 +400,42 @@ class RunTest : public QObject {
     QCOMPARE(p.Main.Edit1->text().isEmpty(), !mappingKept);
   }
 
-  void minimisingTheProgressWindowHidesTheMainWindow() {
+  void minimisingTheProgressWindowTakesTheMainWindowOutOfSight_data() {
+    QTest::addColumn<bool>("groupMinimised");
+    QTest::newRow("a window manager that minimises only the dialog") << false;
+    // openbox among others minimises the dialog's owner with it.
+    QTest::newRow("a window manager that minimises the owner too") << true;
+  }
+
+  void minimisingTheProgressWindowTakesTheMainWindowOutOfSight() {
+    QFETCH(bool, groupMinimised);
     test::UiFixture f;
     Program p(f);
     TProgressForm& progress = p.Windows.ProgressForm();
-    bool hiddenWhileMinimised = false, shownWhenRestored = false;
-    WhenRunning(progress, [&] {
-      // Window managers minimise a dialog's owner with it (openbox does): the main window is
-      // then an icon as well as hidden, and must come back as a window all the same.
-      p.Main.setWindowState(Qt::WindowMinimized);
+    bool outOfSight = false, hidden = false, shownWhenRestored = false;
+    auto minimise = [&] {
+      if (groupMinimised) p.Main.setWindowState(Qt::WindowMinimized);
       progress.setWindowState(Qt::WindowMinimized);
-      hiddenWhileMinimised = p.Main.isHidden();
+    };
+    WhenRunning(progress, [&] {
+      minimise();
+      // The main window follows once the window manager is done: at the next turn of the loop.
+      QCoreApplication::processEvents();
+      outOfSight = p.Main.isHidden() || p.Main.isMinimized();
+      // Hidden only where the window manager left it on the screen.
+      hidden = p.Main.isHidden();
       progress.setWindowState(Qt::WindowNoState);
       shownWhenRestored = p.Main.isVisible() && !p.Main.isMinimized();
-      p.Main.setWindowState(Qt::WindowMinimized);
-      progress.setWindowState(Qt::WindowMinimized);
+      minimise();
       // A close during the run is put off; the run goes on to its end.
       progress.close();
     });
     p.Run();
-    QVERIFY(hiddenWhileMinimised);
+    QVERIFY(outOfSight);
+    QCOMPARE(hidden, !groupMinimised);
     QVERIFY(shownWhenRestored);
-    // The run ended minimised: the main window is back, the results are shown, and the
-    // progress window opens normally next time.
+    // The run ended minimised: the main window is back as a window, the results are shown, and
+    // the progress window opens normally next time.
     QVERIFY(p.Main.isVisible());
     QVERIFY(!p.Main.isMinimized());
     QCOMPARE(p.Windows.ResultForm().Model->rowCount(), 5);
