@@ -184,6 +184,18 @@ TEST_F(SoranoCheckTest, WarnsOfTheBooksMistakesOnceEachAndChangesNoVerdict) {
   }
 }
 
+TEST_F(SoranoCheckTest, HelpSaysWhatABookMayBeAndHowToReadTheResult) {
+  const Outcome help = Launch(Dir, {"--help"});
+  EXPECT_EQ(help.Exit, 0);
+  EXPECT_EQ(help.Err, "");
+  for (const char* said :
+       {"例: sorano-check", "BOM 付きの UTF-8 か UTF-16", "BOM の\nない UTF-8",
+        "iconv -f CP932 -t UTF-8", "--encoding utf-8", "~/.local/share/sorano/data",
+        "share/sorano/data", "JIGYOSYO.CSV", "--header なしで 1 行目が列名らしい"}) {
+    EXPECT_NE(help.Out.find(said), std::string::npos) << said;
+  }
+}
+
 TEST_F(SoranoCheckTest, WritesANewFileAndNeverOverwritesOne) {
   const std::string output = Dir / "result.csv";
   EXPECT_EQ(Launch(Dir, Args({"--quiet", "-o", output, BookPath})).Exit, 0);

@@ -219,6 +219,16 @@ TEST_F(InstalledForANewAccount, TheFirstUpdateKeepsTheShippedEditionToGoBackTo) 
   EXPECT_NE(back.Err.find("前の版に戻しました：2026-05-01"), std::string::npos) << back.Err;
 }
 
+TEST_F(DataToolTest, HelpNamesEveryOption) {
+  const auto help = test::RunProgram(Dir, {"--help"}, SORANO_DATA_PROGRAM);
+  EXPECT_EQ(help.Exit, 0);
+  for (const char* option :
+       {"install FILE", "--check", "--allow-older", "--allow-small", "diff OLD NEW", "--book",
+        "rollback", "--jigyosyo", "--data DIR", "--encoding", "例:"}) {
+    EXPECT_NE(help.Out.find(option), std::string::npos) << option;
+  }
+}
+
 TEST_F(DataToolTest, WrongCommandsAreUsageErrors) {
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
            {}, {"frobnicate"}, {"install"}, {"diff", "a"}, {"diff", "a", "b", "--book", "x.csv"}}) {

@@ -40,6 +40,9 @@ std::string Usage() {
 
 郵便番号データ（KEN_ALL.CSV）の版の確認、更新、版の違いの表示、前の版への切り戻しを行います。
 
+  例: sorano-data install ~/Downloads/ken_all.zip
+      sorano-data install ~/Downloads/jigyosyo.zip    （事業所の個別郵便番号）
+
   info                  インストールされている版、その古さ、前の版を表示する
   install FILE          日本郵便の ken_all.zip、KEN_ALL.CSV、utf_ken_all.zip、utf_ken_all.csv、
                         jigyosyo.zip、JIGYOSYO.CSV をファイル全体について検査し、今の版との違いを
