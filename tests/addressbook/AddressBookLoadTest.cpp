@@ -52,24 +52,35 @@ std::string Utf16(std::u16string_view text, bool bigEndian) {
 
 TEST(AddressBookLoadTest, DecodesAsTheBytesTellAndPreparesTheLines) {
   TempDir dir;
+  const std::string prepared = Sj("氏名,〒\r\n\"山田太郎\",100-0001\r\n");
   struct Case {
     const char* name;
     std::string bytes;
     TextEncoding encoding;
     std::size_t mark;
     const char* shown;
+    std::string text;  // the prepared lines
   };
   const Case cases[] = {
       {"code page 932", Sj("氏名,〒\n\"山田\r\n太郎\",100-0001"), TextEncoding::Cp932, 0,
-       "シフトJIS"},
+       "シフトJIS", prepared},
       {"UTF-8 with a mark", "\xEF\xBB\xBF氏名,〒\r\n\"山田\n太郎\",100-0001\r\n\r\n",
-       TextEncoding::Utf8, 3, "UTF-8（BOM付き）"},
+       TextEncoding::Utf8, 3, "UTF-8（BOM付き）", prepared},
       {"UTF-8 without a mark", "氏名,〒\r\n\"山田\n太郎\",100-0001\r\n", TextEncoding::Utf8, 0,
-       "UTF-8（BOMなし）"},
+       "UTF-8（BOMなし）", prepared},
       {"UTF-16 LE", Utf16(u"氏名,〒\r\n\"山田\r\n太郎\",100-0001\r\n", false),
-       TextEncoding::Utf16Le, 2, "UTF-16LE（BOM付き）"},
+       TextEncoding::Utf16Le, 2, "UTF-16LE（BOM付き）", prepared},
       {"UTF-16 BE", Utf16(u"氏名,〒\r\n\"山田\r\n太郎\",100-0001\r\n", true), TextEncoding::Utf16Be,
-       2, "UTF-16BE（BOM付き）"},
+       2, "UTF-16BE（BOM付き）", prepared},
+      // Kanji, kana and half-width katakana in code page 932 are no well-formed UTF-8.
+      {"code page 932 Japanese", Sj("東京都千代田区,ｶﾅ,かな\r\n"), TextEncoding::Cp932, 0,
+       "シフトJIS", Sj("東京都千代田区,ｶﾅ,かな\r\n")},
+      {"ASCII alone", "a,1000001\r\n", TextEncoding::Cp932, 0, "シフトJIS", "a,1000001\r\n"},
+      {"UTF-8 cut inside its last character", "東京\xE9\x83", TextEncoding::Cp932, 0, "シフトJIS",
+       "東京\xE9\x83\r\n"},
+      // Characters that code page 932 lacks become "?", as in a book with a mark.
+      {"UTF-8 beyond code page 932", "𠮷野家,髙橋\r\n", TextEncoding::Utf8, 0, "UTF-8（BOMなし）",
+       Sj("?野家,髙橋\r\n")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -79,37 +90,11 @@ TEST(AddressBookLoadTest, DecodesAsTheBytesTellAndPreparesTheLines) {
     EXPECT_EQ(load.Encoding.Encoding, c.encoding);
     EXPECT_EQ(load.Encoding.MarkLength, c.mark);
     EXPECT_EQ(test::Show(EncodingName(load.Encoding)), c.shown);
-    EXPECT_EQ(load.Book.Text(), Sj("氏名,〒\r\n\"山田太郎\",100-0001\r\n"));
-    EXPECT_EQ(FirstLineFields(load.Book), (std::vector<std::string>{Sj("氏名"), Sj("〒")}));
-  }
-}
-
-TEST(AddressBookLoadTest, OnlyWellFormedUtf8BeyondAsciiIsTakenForUtf8WithoutAMark) {
-  TempDir dir;
-  struct Case {
-    const char* name;
-    std::string bytes;
-    TextEncoding encoding;
-    std::string text;
-  };
-  const Case cases[] = {
-      // Kanji, kana and half-width katakana in code page 932 are no well-formed UTF-8.
-      {"code page 932 Japanese", Sj("東京都千代田区,ｶﾅ,かな\r\n"), TextEncoding::Cp932,
-       Sj("東京都千代田区,ｶﾅ,かな\r\n")},
-      {"ASCII alone", "a,1000001\r\n", TextEncoding::Cp932, "a,1000001\r\n"},
-      {"UTF-8 cut inside its last character", "東京\xE9\x83", TextEncoding::Cp932,
-       "東京\xE9\x83\r\n"},
-      // Characters that code page 932 lacks become "?", as in a book with a mark.
-      {"UTF-8 beyond code page 932", "𠮷野家,髙橋\r\n", TextEncoding::Utf8, Sj("?野家,髙橋\r\n")},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    WriteBytes(dir / "book.csv", c.bytes);
-    const BookLoad load = LoadAddressBook(dir / "book.csv");
-    ASSERT_EQ(load.Status, BookLoadStatus::Loaded);
-    EXPECT_EQ(load.Encoding.Encoding, c.encoding);
     EXPECT_EQ(load.Book.Text(), c.text);
   }
+  WriteBytes(dir / "book.csv", cases[2].bytes);
+  EXPECT_EQ(FirstLineFields(LoadAddressBook(dir / "book.csv").Book),
+            (std::vector<std::string>{Sj("氏名"), Sj("〒")}));
 }
 
 TEST(AddressBookLoadTest, PackedLinesAreLinesWithoutTheirBreaks) {

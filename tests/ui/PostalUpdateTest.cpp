@@ -31,6 +31,12 @@ using namespace sorano;
 
 namespace {
 
+// The window's update takes the sample's few lines: the counts a real file must reach are waived.
+void AllowSmall(test::UiFixture& f) {
+  f.Services.PostalRules.MinimumRecords = 1;
+  f.Services.PostalRules.AllPrefectures = false;
+}
+
 void AgeFile(const std::string& path, int days) {
   const time_t when = std::time(nullptr) - static_cast<time_t>(days) * 86400;
   utimbuf times{when, when};
@@ -69,8 +75,7 @@ class PostalUpdateTest : public QObject {
 
   void anUpdateIsShownInstalledAndTakenAtOnceThenUndone() {
     test::UiFixture f;
-    f.Services.PostalRules.MinimumRecords = 1;
-    f.Services.PostalRules.AllPrefectures = false;
+    AllowSmall(f);
     // The new edition: 1000001 moves to another town, 1500001 is retired, 1000002 is new.
     std::string next;
     for (const std::string& line : SplitLines(test::ReadBytes(f.AppDir + "/data/KEN_ALL.CSV"))) {
@@ -143,8 +148,7 @@ class PostalUpdateTest : public QObject {
   void anOlderEditionIsInstalledOnlyOnTheUsersWordAndSaidAsGoingBack() {
     QFETCH(MessageAnswer, answer);
     test::UiFixture f;
-    f.Services.PostalRules.MinimumRecords = 1;
-    f.Services.PostalRules.AllPrefectures = false;
+    AllowSmall(f);
     test::TempDir downloads;
     const std::string file = downloads / "KEN_ALL.CSV";
     const std::string installed = f.AppDir + "/data/KEN_ALL.CSV";
@@ -194,8 +198,7 @@ class PostalUpdateTest : public QObject {
     QFETCH(QByteArray, content);
     QFETCH(QString, reason);
     test::UiFixture f;
-    f.Services.PostalRules.MinimumRecords = 1;
-    f.Services.PostalRules.AllPrefectures = false;
+    AllowSmall(f);
     test::TempDir downloads;
     const std::string file = downloads / "KEN_ALL.CSV";
     test::WriteBytes(file, content.toStdString());
