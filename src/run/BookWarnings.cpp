@@ -71,6 +71,17 @@ constexpr std::size_t ScannedColumns = 32;
 
 std::string Number(int n) { return std::to_string(n); }
 
+// A field as a message quotes it (UTF-8): whole when short, else its first whole characters up
+// to 40 bytes and "…".
+std::string Quoted(std::string_view field) {
+  constexpr std::size_t Longest = 40;
+  if (field.size() <= Longest) return ToUtf8(field);
+  std::size_t end = 0;
+  while (end < field.size() && end + CharLength(field, end) <= Longest)
+    end += CharLength(field, end);
+  return ToUtf8(field.substr(0, end)) + "…";
+}
+
 }  // namespace
 
 std::vector<BookWarning> CheckBookBeforeRun(const AddressBook& book, const ColumnMap& columns,
@@ -190,7 +201,7 @@ std::string BookWarningText(const BookWarning& warning, const ColumnMap& columns
     }
     case BookWarningKind::HeaderNotMarked:
       text =
-          "1 行目の郵便番号の欄「" + ToUtf8(warning.Field) + "」には数字がなく、列名のようです。";
+          "1 行目の郵便番号の欄「" + Quoted(warning.Field) + "」には数字がなく、列名のようです。";
       text += window ? "1 行目が列名なら「先頭行に列名が入ったCSVファイルを使用する」にチェックを"
                        "入れてください（このままでは 1 行目も 1 件として照合します）。"
                      : "1 行目が列名なら --header を指定してください（指定しないと 1 行目も 1 件"

@@ -202,6 +202,15 @@ TEST(BookWarningsTest, EachReaderIsToldItsOwnWayOut) {
   }
 }
 
+TEST(BookWarningsTest, ALongColumnNameIsQuotedShort) {
+  BookWarning header;
+  header.Kind = BookWarningKind::HeaderNotMarked;
+  header.Field = Sj(std::string(30, 'x') + "郵便番号郵便番号郵便番号");
+  const std::string text =
+      test::Show(BookWarningText(header, Columns(2, 3), WarningReader::CommandLine));
+  EXPECT_NE(text.find("「" + std::string(30, 'x') + "郵便番号郵…」"), std::string::npos) << text;
+}
+
 TEST(BookWarningsTest, ALargeBookIsJudgedFromASpreadSample) {
   // 5,000 records: the first 4,500 without the prefecture, the rest with it. A sample that took
   // only the first thousand would see 100 %.

@@ -436,7 +436,10 @@ class ImportTest : public QObject {
                                       60000);
                                   popupSeen = true;
                                   QTest::keyClicks(name, "k.csv");
-                                  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                                  // Enter goes where a user's key goes: to the list of
+                                  // completions while it is shown, which passes it on.
+                                  QWidget* list = QApplication::activePopupWidget();
+                                  QTest::keyClick(list != nullptr ? list : name, Qt::Key_Return);
                                   if (dialog->isVisible()) QTest::keyClick(name, Qt::Key_Return);
                                 }}});
     main.Button1Click();
