@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "BestTime.h"
 #include "addressbook/AddressBook.h"
 #include "addressbook/AddressBookText.h"
 #include "explain/ExplainSetup.h"
@@ -23,16 +24,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-void Time(const char* phase, int runs, const std::function<void()>& work) {
-  double best = 1e300;
-  for (int i = 0; i < runs; ++i) {
-    const auto start = Clock::now();
-    work();
-    best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-  }
-  std::printf("%-34s %8.1f ms\n", phase, best);
+// Prints the best of `runs` runs of `work`, or that it failed (see BestTime).
+template <typename Work>
+void Time(const char* phase, int runs, const Work& work) {
+  sorano::bench::PrintTime(phase, sorano::bench::BestTime(runs, work), 34);
 }
 
 }  // namespace
@@ -47,7 +42,10 @@ int main(int argc, char** argv) {
   Time("read the book", 7, [&] { bytes = ReadWholeFile(argv[1]); });
   Time("prepare its text", 7, [&] { prepared = PrepareAddressBookText(bytes); });
   BookLoad load;
-  Time("load (read, prepare, index)", 7, [&] { load = LoadAddressBook(argv[1]); });
+  Time("load (read, prepare, index)", 7, [&] {
+    load = LoadAddressBook(argv[1]);
+    return load.Status == BookLoadStatus::Loaded;
+  });
 
   RecordingMessageBox messages;
   CheckProgramOptions options;
@@ -55,7 +53,8 @@ int main(int argc, char** argv) {
   options.FixedMatchMode = MatchMode::MatchAll;
   options.KenAllPath = argv[2];
   Time("engine: build the database", 3, [&] {
-    CheckProgram engine(".", {&messages, {}, {}}, options);
+    const CheckProgram engine(".", {&messages, {}, {}}, options);
+    return !engine.BuildFailed();
   });
   CheckProgram engine(".", {&messages, {}, {}}, options);
 
@@ -69,17 +68,20 @@ int main(int argc, char** argv) {
   Time("run loop, diagnosis a constant", 7, [&] {
     run =
         RunCheck(load.Book, columns, true, {[&](const DiagnosisInput&) { return fixed; }, {}, {}});
+    return run.Outcome == RunOutcome::Completed;
   });
   Time("run loop with the engine's diagnosis", 3, [&] {
     run = RunCheck(
         load.Book, columns, true,
         {[&](const DiagnosisInput& in) { return engine.DiagnoseAddress(in, nullptr); }, {}, {}});
+    return run.Outcome == RunOutcome::Completed;
   });
   Time("the same, told the codes ahead", 3, [&] {
     CheckRunHooks hooks;
     hooks.Diagnose = [&](const DiagnosisInput& in) { return engine.DiagnoseAddress(in, nullptr); };
     hooks.Upcoming = [&](std::string_view postal) { engine.Upcoming(postal); };
     run = RunCheck(load.Book, columns, true, hooks);
+    return run.Outcome == RunOutcome::Completed;
   });
   std::string text;
   Time("export lines (all rows)", 7, [&] { text = ExportText(run.Results, ExportFilter::All); });

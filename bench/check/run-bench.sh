@@ -30,13 +30,16 @@ mkdir "$work/data"
 unzip -p "$zip" > "$work/data/KEN_ALL.CSV"
 [ ! -f "$jigyosyo" ] || unzip -p "$jigyosyo" > "$work/data/JIGYOSYO.CSV"
 
-run_once() {  # prints "milliseconds kilobytes"
+run_once() {  # prints "milliseconds kilobytes", or "failed 0" when the check failed
   local start end
   start=$(date +%s%N)
-  /usr/bin/time -f %M -o "$work/mem" "$check" --name 1 --postal 2 --address 3 --address2 4 \
-    --header --match all --data "$work/data" --quiet ${extra[@]+"${extra[@]}"} "$1" > /dev/null
+  if ! /usr/bin/time -f %M -o "$work/mem" "$check" --name 1 --postal 2 --address 3 --address2 4 \
+    --header --match all --data "$work/data" --quiet ${extra[@]+"${extra[@]}"} "$1" > /dev/null; then
+    echo "failed 0"
+    return
+  fi
   end=$(date +%s%N)
-  echo "$(( (end - start) / 1000000 )) $(cat "$work/mem")"
+  echo "$(( (end - start) / 1000000 )) $(tail -1 "$work/mem")"
 }
 
 printf '%10s %10s %14s %10s\n' records best_ms us_per_record peak_MB
@@ -47,13 +50,19 @@ for n in "${counts[@]}"; do
   best=""; peak=0
   for _ in $(seq "$runs"); do
     read -r ms kb < <(run_once "$work/book.csv")
+    if [ "$ms" = failed ]; then best=FAILED; break; fi
     { [ -z "$best" ] || [ "$ms" -lt "$best" ]; } && best=$ms
     [ "$kb" -gt "$peak" ] && peak=$kb
   done
   [ -z "$base" ] && base=$best
   per="-"
-  [ "$n" -gt 0 ] && per=$(awk -v t="$best" -v b="$base" -v n="$n" 'BEGIN { printf "%.2f", (t - b) * 1000 / n }')
-  printf '%10s %10s %14s %10s\n' "$n" "$best" "$per" "$(( peak / 1024 ))"
+  if [ "$best" = FAILED ] || [ "$base" = FAILED ]; then
+    per=FAILED
+  elif [ "$n" -gt 0 ]; then
+    # Below the empty book's time is noise, not a negative cost.
+    per=$(awk -v t="$best" -v b="$base" -v n="$n" 'BEGIN { d = t - b; if (d < 0) d = 0; printf "%.2f", d * 1000 / n }')
+  fi
+  printf '%10s %10s %14s %10s\n' "$n" "$best" "$per" "$([ "$best" = FAILED ] && echo - || echo $(( peak / 1024 )))"
 done
 
 echo

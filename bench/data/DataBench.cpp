@@ -11,7 +11,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
 
+#include "BestTime.h"
 #include "platform/RecordingMessageBox.h"
 #include "postal/CheckProgram.h"
 #include "postaldata/EditionDiff.h"
@@ -21,20 +24,16 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using sorano::bench::BestTime;
 
-double Best(int runs, const std::function<void()>& work) {
-  double best = 1e300;
-  for (int i = 0; i < runs; ++i) {
-    const auto start = Clock::now();
-    work();
-    best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-  }
-  return best;
+void Print(const char* what, const std::optional<double>& ms, const char* target) {
+  sorano::bench::PrintTime(what, ms, 52, target);
 }
 
-void Print(const char* what, double ms, const char* target) {
-  std::printf("%-52s %8.1f ms   %s\n", what, ms, target);
+// Best of an engine's builds: a build that failed is a failure, not a quick build.
+template <typename Build>
+std::optional<double> BestBuild(int runs, const Build& build) {
+  return BestTime(runs, [&] { return !build()->BuildFailed(); });
 }
 
 }  // namespace
@@ -54,14 +53,14 @@ int main(int argc, char** argv) {
 
   PostalSource source;
   Print("read, check and join a zip (ReadPostalSource)",
-        Best(5, [&] { source = ReadPostalSource(fresh); }), "");
+        BestTime(5, [&] { source = ReadPostalSource(fresh); }), "");
   int round = 0;
   Print("check and install a zip (read, check, write, prepare)",
-        Best(5,
-             [&] {
-               // Alternate editions so that every install replaces one.
-               PostalDataStore(data).Install(ReadPostalSource(++round % 2 ? older : fresh));
-             }),
+        BestTime(5,
+                 [&] {
+                   // Alternate editions so that every install replaces one.
+                   PostalDataStore(data).Install(ReadPostalSource(++round % 2 ? older : fresh));
+                 }),
         "target < 1000 ms");
   PostalDataStore store(data);
   store.Install(ReadPostalSource(older));
@@ -69,14 +68,15 @@ int main(int argc, char** argv) {
   const std::string installed = store.CsvPath(PostalKind::KenAll);
   const std::string previous = store.PreviousDir(PostalKind::KenAll) + "/KEN_ALL.CSV";
   EditionDiff diff;
-  Print("diff of two installed editions (files read)",
-        Best(5, [&] { diff = DiffEditions(ReadWholeFile(previous), ReadWholeFile(installed)); }),
-        "target < 500 ms");
+  Print(
+      "diff of two installed editions (files read)",
+      BestTime(5, [&] { diff = DiffEditions(ReadWholeFile(previous), ReadWholeFile(installed)); }),
+      "target < 500 ms");
   Print("diff of two zips (read, check, join both, diff)",
-        Best(3,
-             [&] {
-               diff = DiffEditions(ReadPostalSource(older).Text, ReadPostalSource(fresh).Text);
-             }),
+        BestTime(3,
+                 [&] {
+                   diff = DiffEditions(ReadPostalSource(older).Text, ReadPostalSource(fresh).Text);
+                 }),
         "");
   std::printf("  %lld added, %lld retired, %lld changed\n", diff.Added, diff.Retired, diff.Changed);
 
@@ -85,17 +85,19 @@ int main(int argc, char** argv) {
   memory.KenAllPath = installed;
   memory.FixedMatchMode = MatchMode::MatchAll;
   Print("engine in memory from the prepared form",
-        Best(7,
-             [&] {
-               CheckProgram engine(root, {&quiet, {}, {}}, memory);
-             }),
+        BestBuild(
+            7,
+            [&] {
+              return std::make_unique<CheckProgram>(root, CheckProgramHost{&quiet, {}, {}}, memory);
+            }),
         "");
   memory.UsePrepared = false;
   Print("engine in memory parsing KEN_ALL.CSV",
-        Best(7,
-             [&] {
-               CheckProgram engine(root, {&quiet, {}, {}}, memory);
-             }),
+        BestBuild(
+            7,
+            [&] {
+              return std::make_unique<CheckProgram>(root, CheckProgramHost{&quiet, {}, {}}, memory);
+            }),
         "");
 
   // The window's engine: a work folder, the setting read from the installation.
@@ -104,30 +106,33 @@ int main(int argc, char** argv) {
   window.WorkDir = root + "/work";
   window.SetupRoot = root;
   Print("window engine from the prepared form (work folder)",
-        Best(5,
-             [&] {
-               CheckProgram engine(root, {&quiet, {}, {}}, window);
-             }),
+        BestBuild(
+            5,
+            [&] {
+              return std::make_unique<CheckProgram>(root, CheckProgramHost{&quiet, {}, {}}, window);
+            }),
         "");
   window.UsePrepared = false;
   Print("window engine parsing KEN_ALL.CSV (work folder)",
-        Best(5,
-             [&] {
-               CheckProgram engine(root, {&quiet, {}, {}}, window);
-             }),
+        BestBuild(
+            5,
+            [&] {
+              return std::make_unique<CheckProgram>(root, CheckProgramHost{&quiet, {}, {}}, window);
+            }),
         "");
   window.UsePrepared = true;
   CheckProgram engine(root, {&quiet, {}, {}}, window);
   std::string failure;
   Print("window engine ready after an update (RebuildDatabase)",
-        Best(5, [&] { engine.RebuildDatabase(failure); }), "target < 500 ms");
+        BestTime(5, [&] { return engine.RebuildDatabase(failure); }), "target < 500 ms");
   Print("update from the window: preview, install, rebuild",
-        Best(3,
-             [&] {
-               const UpdatePreview preview = PreviewUpdate(++round % 2 ? older : fresh, data, data);
-               ApplyUpdate(preview, data);
-               engine.RebuildDatabase(failure);
-             }),
+        BestTime(3,
+                 [&] {
+                   const UpdatePreview preview =
+                       PreviewUpdate(++round % 2 ? older : fresh, data, data);
+                   ApplyUpdate(preview, data);
+                   return engine.RebuildDatabase(failure);
+                 }),
         "");
   if (!failure.empty() || !quiet.Boxes.empty()) std::fprintf(stderr, "a build failed\n");
   std::error_code ec;

@@ -40,28 +40,45 @@ unzip -q -o -j "$zip" -d "$work/base"
 "$build/bench/check/sorano-make-book" "$work/new/KEN_ALL.CSV" 0 > "$work/book0.csv"
 "$build/bench/check/sorano-make-book" "$work/new/KEN_ALL.CSV" 100000 > "$work/book.csv"
 
-run_ms() {  # program data book -> milliseconds of one run
+run_ms() {  # program data book -> tenths of milliseconds of one run, or "failed"
   local start end
   start=$(date +%s%N)
-  "$1" --name 1 --postal 2 --address 3 --address2 4 --header --match all --data "$2" --quiet \
-    "$3" > /dev/null
+  if ! "$1" --name 1 --postal 2 --address 3 --address2 4 --header --match all --data "$2" \
+    --quiet "$3" > /dev/null; then
+    echo failed
+    return
+  fi
   end=$(date +%s%N)
   echo $(( (end - start) / 100000 ))
 }
+
+# The smaller of a best so far and a new figure; a failure stays a failure.
+best_of() {
+  if [ "$1" = failed ] || [ "$2" = failed ]; then echo failed
+  elif [ "$2" -lt "$1" ]; then echo "$2"
+  else echo "$1"
+  fi
+}
+
+# A figure in tenths of milliseconds as milliseconds, or FAILED.
+shown() { if [ "$1" = failed ]; then echo FAILED; else awk -v t="$1" 'BEGIN { printf "%.1f", t / 10 }'; fi; }
 
 echo "sorano-check, best of 9 runs taking turns (ms)"
 printf '%-22s %10s %10s %8s\n' book base new ratio
 for book in book0 book; do
   bb=999999; bn=999999
   for _ in $(seq 9); do
-    t=$(run_ms "$basedir/build/sorano/sorano-check" "$work/base" "$work/$book.csv"); [ "$t" -lt "$bb" ] && bb=$t
-    t=$(run_ms "$build/sorano/sorano-check" "$work/new" "$work/$book.csv"); [ "$t" -lt "$bn" ] && bn=$t
+    bb=$(best_of "$bb" "$(run_ms "$basedir/build/sorano/sorano-check" "$work/base" "$work/$book.csv")")
+    bn=$(best_of "$bn" "$(run_ms "$build/sorano/sorano-check" "$work/new" "$work/$book.csv")")
   done
-  awk -v n="$book" -v b="$bb" -v c="$bn" \
-    'BEGIN { printf "%-22s %10.1f %10.1f %8.2f\n", (n == "book0" ? "empty" : "100,000 records"), b / 10, c / 10, c / b }'
+  ratio=FAILED
+  [ "$bb" = failed ] || [ "$bn" = failed ] || ratio=$(awk -v b="$bb" -v c="$bn" 'BEGIN { printf "%.2f", c / b }')
+  printf '%-22s %10s %10s %8s\n' "$([ "$book" = book0 ] && echo empty || echo "100,000 records")" \
+    "$(shown "$bb")" "$(shown "$bn")" "$ratio"
 done
 
-# Milliseconds until the main window of $1 is visible, best of 5 starts; run on an X display.
+# Tenths of milliseconds until the main window of $1 is visible, best of 5 starts, or "failed"
+# when no start shows the window within ten seconds; run on an X display.
 visible='
 app="$1"; best=999999
 for _ in 1 2 3 4 5; do
@@ -83,7 +100,7 @@ for _ in 1 2 3 4 5; do
   rm -rf "$(dirname "$app")/work"
   [ "$t" -lt "$best" ] && best=$t
 done
-echo "$best"'
+[ "$best" -lt 999999 ] && echo "$best" || echo failed'
 # The instance lock lives in /tmp and is one per user: where root may, the starts get a /tmp of
 # their own, so that a Sorano of another session neither blocks them nor is disturbed.
 private_tmp=()
@@ -99,7 +116,7 @@ if command -v xvfb-run >/dev/null && command -v xdotool >/dev/null; then
       TMPDIR=/tmp XDG_RUNTIME_DIR= xvfb-run -a -n $((200 + RANDOM % 700)) \
         -s "-screen 0 1280x800x24" bash -c "$1" _ "$3"
     ' _ "$visible" "${private_tmp[*]}" "$app")
-    awk -v w="$which" -v t="$best" 'BEGIN { printf "%-22s %10.1f\n", w, t / 10 }'
+    printf '%-22s %10s\n' "$which" "$(shown "$best")"
   done
 else
   echo "(no xvfb-run or xdotool: the window's start is not timed)"

@@ -30,10 +30,14 @@ unzip -p "$zip" > "$work/data/KEN_ALL.CSV"
 best=""
 for _ in 1 2 3 4 5; do
   start=$(date +%s%N)
-  "$check" --name 1 --postal 2 --address 3 --address2 4 --header --data "$work/data" --quiet \
-    "$work/book.csv" > /dev/null
+  if ! "$check" --name 1 --postal 2 --address 3 --address2 4 --header --data "$work/data" \
+    --quiet "$work/book.csv" > /dev/null; then
+    best=FAILED
+    break
+  fi
   ms=$(( ($(date +%s%N) - start) / 1000000 ))
   [ -z "$best" ] || [ "$ms" -lt "$best" ] && best=$ms
 done
 echo "sorano-check, $records records (setting file read as the window does): best $best ms"
+[ "$best" != FAILED ] || exit 1
 "$window" "$work" "$work/book.csv" 5

@@ -5,6 +5,7 @@
 
 #include "addressbook/AddressBookText.h"
 #include "stringlist/CommaText.h"
+#include "stringlist/Cp932.h"
 #include "stringlist/Errors.h"
 #include "stringlist/FileIo.h"
 #include "stringlist/StringList.h"
@@ -31,11 +32,11 @@ BookLoad LoadAddressBook(const std::string& path) {
     load.Status = BookLoadStatus::Empty;
     return load;
   }
+  // Every reader of books meets here: a book of another kind would be turned into text here too.
+  load.Encoding = FindEncoding(bytes, true);
   std::string decoded;
-  if (bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") ||
-      bytes.starts_with("\xFE\xFF")) {
-    TextEncoding encoding;
-    decoded = DecodeFileBytes(bytes, encoding);
+  if (load.Encoding.Encoding != TextEncoding::Cp932) {
+    decoded = DecodeAs(bytes, load.Encoding);
     bytes = decoded;
   }
   // A large book is prepared in two halves at once where two processors can take them.
@@ -46,6 +47,21 @@ BookLoad LoadAddressBook(const std::string& path) {
   }
   load.Status = load.Book.Count() > 0 ? BookLoadStatus::Loaded : BookLoadStatus::NoLine;
   return load;
+}
+
+std::string EncodingName(FoundEncoding encoding) {
+  const bool marked = encoding.MarkLength > 0;
+  switch (encoding.Encoding) {
+    case TextEncoding::Cp932:
+      break;
+    case TextEncoding::Utf8:
+      return FromUtf8(marked ? "UTF-8（BOM付き）" : "UTF-8（BOMなし）");
+    case TextEncoding::Utf16Le:
+      return FromUtf8("UTF-16LE（BOM付き）");
+    case TextEncoding::Utf16Be:
+      return FromUtf8("UTF-16BE（BOM付き）");
+  }
+  return FromUtf8("シフトJIS");
 }
 
 std::vector<std::string> FirstLineFields(const AddressBook& book) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "addressbook/PackedLines.h"
+#include "stringlist/StringList.h"
 
 namespace sorano {
 
@@ -29,11 +30,19 @@ struct BookLoad {
   std::string Reason;
   // The prepared lines; empty unless Loaded.
   AddressBook Book;
+  // The encoding the book was read in (FindEncoding with UTF-8 told without a mark too).
+  FoundEncoding Encoding;
 };
 
 // Reads the file at `path` (a native path) whole: a UTF-8 or UTF-16 byte-order mark selects that
-// encoding, otherwise code page 932; then prepares its text. Never throws for the file's sake.
+// encoding; without one, well-formed UTF-8 holding more than ASCII is read as UTF-8, anything
+// else as code page 932 (FindEncoding); then prepares its text. Never throws for the file's sake.
 BookLoad LoadAddressBook(const std::string& path);
+
+// The name of the encoding a book was read in, as the window and sorano-check show it (code
+// page 932): "シフトJIS", "UTF-8（BOM付き）", "UTF-8（BOMなし）", "UTF-16LE（BOM付き）" or
+// "UTF-16BE（BOM付き）".
+std::string EncodingName(FoundEncoding encoding);
 
 // The comma-text items of line 0, one per column. Requires book.Count() > 0.
 std::vector<std::string> FirstLineFields(const AddressBook& book);

@@ -127,7 +127,11 @@ std::string BusinessCodesMessage(BusinessCodes::LoadStatus status, const std::st
     case BusinessCodes::LoadStatus::Loaded:
       return {};
     case BusinessCodes::LoadStatus::Missing:
-      return file + "がない" + rest;
+      // Said with the way to get it: the file is not part of every installation.
+      return file + "がない" + rest +
+             "日本郵便のホームページから事業所の個別郵便番号のデータ（jigyosyo.zip）を入手し、"
+             "メニューの「ヘルプ」→「郵便番号データの更新」か sorano-data install jigyosyo.zip "
+             "で入れると判別できます。";
     case BusinessCodes::LoadStatus::Unreadable:
       return file + "を読めない" + rest;
     case BusinessCodes::LoadStatus::Damaged:

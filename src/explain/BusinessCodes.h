@@ -50,7 +50,7 @@ class BusinessCodes {
 };
 
 // The one-line message (UTF-8) that tells a user why business codes are not recognised, for a
-// load of `path` that ended with `status` (not Loaded).
+// load of `path` that ended with `status` (not Loaded); for a missing file, also how to get it.
 std::string BusinessCodesMessage(BusinessCodes::LoadStatus status, const std::string& path,
                                  long damagedLine);
 

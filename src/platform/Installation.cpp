@@ -50,9 +50,26 @@ InstallationLayout FindInstallation(const std::string& executableDir) {
 }
 
 std::string PostalDataFolder(const InstallationLayout& layout) {
-  if (!layout.DataDir.empty() && IdentifyFile(layout.DataDir + "/KEN_ALL.CSV"))
+  return DataFileFolder(layout, "KEN_ALL.CSV");
+}
+
+std::string DataFileFolder(const InstallationLayout& layout, const std::string& fileName) {
+  if (!layout.DataDir.empty() && IdentifyFile(layout.DataDir + "/" + fileName)) {
     return layout.DataDir;
+  }
   return layout.AppDir + "/data";
+}
+
+std::string ShippedDataFolder(const InstallationLayout& layout) {
+  const std::string shipped = layout.AppDir + "/data";
+  return shipped == layout.DataDir ? std::string() : shipped;
+}
+
+bool MakeUserFolders(const InstallationLayout& layout) {
+  if (!layout.Installed) return true;
+  const std::size_t slash = layout.WorkDir.rfind('/');
+  const bool state = slash == std::string::npos || MakeFolders(layout.WorkDir.substr(0, slash));
+  return MakeFolders(layout.DataDir) && state;
 }
 
 bool MakeFolders(const std::string& path) {

@@ -41,6 +41,20 @@ InstallationLayout FindInstallation(const std::string& executableDir);
 // shipped AppDir + "/data".
 std::string PostalDataFolder(const InstallationLayout& layout);
 
+// The folder whose data file `fileName` ("KEN_ALL.CSV", "JIGYOSYO.CSV") the program reads:
+// DataDir when it holds that file, else the shipped AppDir + "/data". Each file is looked for
+// on its own, so an update of one leaves the other where it was found.
+std::string DataFileFolder(const InstallationLayout& layout, const std::string& fileName);
+
+// The shipped data folder, AppDir + "/data", when it is not the folder updates go to (an
+// installation); empty in a build folder, where the two are one.
+std::string ShippedDataFolder(const InstallationLayout& layout);
+
+// Makes the user's own folders of an installation that are still missing, as every program of
+// it does before it reads or writes anything there: DataDir (which holds setup.dat) and the
+// folder above WorkDir. Does nothing in a build folder. True when they are folders afterwards.
+bool MakeUserFolders(const InstallationLayout& layout);
+
 // Creates `path` and the folders above it that are missing (mode 0700 for the new ones); true
 // when it is a folder afterwards.
 bool MakeFolders(const std::string& path);

@@ -21,6 +21,8 @@ inline constexpr unsigned IconError = 0x10;
 inline constexpr unsigned IconQuestion = 0x20;
 inline constexpr unsigned IconWarning = 0x30;
 inline constexpr unsigned IconInformation = 0x40;
+// With YesNo: "No" is the button Enter presses (else "Yes").
+inline constexpr unsigned DefaultSecond = 0x100;
 inline constexpr unsigned Topmost = 0x40000;
 }  // namespace MessageStyle
 

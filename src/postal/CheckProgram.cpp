@@ -71,7 +71,8 @@ CheckProgram::CheckProgram(const CheckProgram& other, CloneTag)
       BuiltRecords_(other.BuiltRecords_),
       RangeBuckets_(other.RangeBuckets_),
       RangeEntries_(other.RangeEntries_),
-      SetupPath_(other.SetupPath_) {}
+      SetupPath_(other.SetupPath_),
+      RunMatchMode_(other.RunMatchMode_) {}
 
 std::unique_ptr<CheckProgram> CheckProgram::CloneInMemory() const {
   if (!Options_.InMemory || BuildFailed_) return nullptr;
@@ -389,6 +390,7 @@ std::string CheckProgram::ConvertPostalCode(const std::string& code, WindowHandl
 }
 
 MatchMode CheckProgram::CurrentMatchMode(std::uint64_t generation) {
+  if (RunMatchMode_) return *RunMatchMode_;
   if (Options_.FixedMatchMode) return *Options_.FixedMatchMode;
   if (SetupIdentity_ && SetupWatched_ && generation != 0 && SetupCheckedIn_ == generation) {
     return SetupMode_;

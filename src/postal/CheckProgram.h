@@ -101,6 +101,11 @@ class CheckProgram {
   // result; any field may be told, or none.
   void Upcoming(std::string_view postalField);
 
+  // Diagnoses with `mode` from now on instead of the stored setting or the options' fixed mode,
+  // until called again with nullopt: a run the user asked to match otherwise, which leaves the
+  // stored setting as it is.
+  void SetRunMatchMode(std::optional<MatchMode> mode) { RunMatchMode_ = mode; }
+
   // Matches one address field against candidate k (0 <= k < CandidateCount) from `state`;
   // returns the new state. May replace CandidateTowns[k] by its stem.
   MatchState MatchAddressField(std::string_view field, MatchState state, int k);
@@ -227,6 +232,7 @@ class CheckProgram {
   std::string SetupPath_;
   std::optional<FileIdentity> SetupIdentity_;
   MatchMode SetupMode_ = MatchMode::MatchAll;
+  std::optional<MatchMode> RunMatchMode_;
   std::uint64_t SetupCheckedIn_ = 0;
   bool SetupWatched_ = false;
   std::unique_ptr<ChangeWatch> Watch_;

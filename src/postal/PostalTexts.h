@@ -1,6 +1,7 @@
 #pragma once
 // The fixed texts of the diagnosis, in code page 932.
 
+#include <array>
 #include <string>
 
 namespace sorano {
@@ -19,5 +20,9 @@ const std::string& ExceptionResult();
 
 // "≪町域名の特定不可≫": the town area that cannot be identified.
 const std::string& UnidentifiableTownMarker();
+
+// The 47 prefectures' names as Japan Post writes them ("北海道", "青森県", … "沖縄県"), in
+// Japan Post's order.
+const std::array<std::string, 47>& JapanPrefectures();
 
 }  // namespace sorano

@@ -134,7 +134,17 @@ class PostalDataStore::FolderLock {
   int Fd_ = -1;
 };
 
-PostalDataStore::PostalDataStore(std::string dataDir) : DataDir_(std::move(dataDir)) {}
+PostalDataStore::PostalDataStore(std::string dataDir, std::string shippedDir)
+    : DataDir_(std::move(dataDir)), ShippedDir_(std::move(shippedDir)) {
+  if (ShippedDir_ == DataDir_) ShippedDir_.clear();
+}
+
+std::string PostalDataStore::CurrentCsvPath(PostalKind kind) const {
+  if (Exists(CsvPath(kind))) return CsvPath(kind);
+  if (ShippedDir_.empty()) return {};
+  const std::string shipped = ShippedDir_ + "/" + InstalledName(kind);
+  return IdentifyFile(shipped) ? shipped : std::string();
+}
 
 std::string PostalDataStore::CsvPath(PostalKind kind) const {
   return DataDir_ + "/" + InstalledName(kind);
@@ -252,12 +262,13 @@ void PostalDataStore::Commit(PostalKind kind, const std::function<void(const Pat
   try {
     stage(p);
     step(InstallStep::Staged);
-    if (Exists(p.Csv)) {
+    if (const std::string standing = CurrentCsvPath(kind); !standing.empty()) {
       if (!MakeDirectory(p.NewPrevious)) throw FileCreateError(p.NewPrevious, errno);
       const std::string inside = p.NewPrevious + "/" + InstalledName(kind);
-      LinkOrCopy(p.Csv, inside);
-      if (Exists(p.Edition)) LinkOrCopy(p.Edition, EditionPathFor(inside));
-      if (p.HasPrepared && Exists(p.Prepared)) LinkOrCopy(p.Prepared, PreparedPathFor(inside));
+      const std::string edition = EditionPathFor(standing), prepared = PreparedPathFor(standing);
+      LinkOrCopy(standing, inside);
+      if (Exists(edition)) LinkOrCopy(edition, EditionPathFor(inside));
+      if (p.HasPrepared && Exists(prepared)) LinkOrCopy(prepared, PreparedPathFor(inside));
       SyncFolder(p.NewPrevious);
       if (Exists(p.Previous)) Rename(p.Previous, p.OldPrevious);
       Rename(p.NewPrevious, p.Previous);
@@ -339,7 +350,9 @@ std::optional<EditionRecord> EditionOf(const std::string& csv) {
 }  // namespace
 
 std::optional<EditionRecord> PostalDataStore::Current(PostalKind kind) const {
-  return EditionOf(CsvPath(kind));
+  const std::string standing = CurrentCsvPath(kind);
+  if (standing.empty()) return std::nullopt;
+  return EditionOf(standing);
 }
 
 std::optional<EditionRecord> PostalDataStore::Previous(PostalKind kind) const {

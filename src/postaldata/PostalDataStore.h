@@ -7,6 +7,9 @@
 // the previous one, and then renames the new file into place: that rename is the moment the new
 // edition counts. Cut off before it, the old edition stands; after it, the new one. Recover()
 // finishes or undoes what a killed install left, so no start ever meets half an edition.
+// In an installation the data folder is the user's own, and the edition shipped with the program
+// stands in it until the user installs one: that first install keeps the shipped edition as the
+// previous one, so a rollback can go back to it.
 
 #include <chrono>
 #include <functional>
@@ -29,8 +32,10 @@ enum class InstallStep {
 // The installed postal data of one data folder; see the top of this file.
 class PostalDataStore {
  public:
-  // A store for the data folder `dataDir` (which need not exist yet).
-  explicit PostalDataStore(std::string dataDir);
+  // A store for the data folder `dataDir` (which need not exist yet). `shippedDir`, when given,
+  // is the folder of the edition shipped with the program, only read: it stands for a kind of
+  // which `dataDir` holds no file.
+  explicit PostalDataStore(std::string dataDir, std::string shippedDir = {});
 
   // The data folder the store looks after.
   const std::string& DataDir() const { return DataDir_; }
@@ -46,14 +51,15 @@ class PostalDataStore {
   // Never throws: what cannot be tidied now is tried again next time.
   bool Recover();
 
-  // Installs `source` as the current edition of its kind, the current one becoming the
-  // previous one; writes the edition record and, for KEN_ALL, the prepared form. The data folder
-  // is made when missing. One install or rollback at a time works in a data folder: from its
-  // recovery (as Recover) to the end of its commit it holds the folder's lock (the file
-  // ".sorano.lock" in it), for which it waits up to LockWait. Throws PostalDataError (the folder
-  // cannot be made or written, another update holds the lock), UntrustedDataError (the folder is
-  // another user's or others may write it) or FileCreateError (a write failed, the disk being
-  // full above all), after which the installed data are exactly as they were.
+  // Installs `source` as the current edition of its kind, the current one (the shipped one when
+  // the data folder holds none) becoming the previous one; writes the edition record and, for
+  // KEN_ALL, the prepared form. The data folder is made when missing. One install or rollback at
+  // a time works in a data folder: from its recovery (as Recover) to the end of its commit it
+  // holds the folder's lock (the file ".sorano.lock" in it), for which it waits up to LockWait.
+  // Throws PostalDataError (the folder cannot be made or written, another update holds the lock),
+  // UntrustedDataError (the folder is another user's or others may write it) or FileCreateError
+  // (a write failed, the disk being full above all), after which the installed data are exactly
+  // as they were.
   EditionRecord Install(const PostalSource& source);
 
   // Makes the previous edition of `kind` current again, and the current one the previous one.
@@ -62,9 +68,13 @@ class PostalDataStore {
 
   // The current and the previous edition of `kind`: the recorded edition, or for a file with no
   // record of its own (ReadEditionRecord), its modification date alone; nullopt when there is no
-  // file.
+  // file. The current one is the shipped one while the data folder holds none of that kind.
   std::optional<EditionRecord> Current(PostalKind kind) const;
   std::optional<EditionRecord> Previous(PostalKind kind) const;
+
+  // The file of `kind` that stands now: the data folder's, else the shipped one; empty when
+  // there is none.
+  std::string CurrentCsvPath(PostalKind kind) const;
 
   // Whether a previous edition of `kind` is kept, without reading it (Previous fingerprints it).
   bool HasPrevious(PostalKind kind) const;
@@ -87,6 +97,7 @@ class PostalDataStore {
   std::unique_ptr<FolderLock> TakeLock() const;
 
   std::string DataDir_;
+  std::string ShippedDir_;
 };
 
 // Writes the prepared form of the KEN_ALL file at `csvPath` to `preparedPath`, with the address

@@ -7,10 +7,11 @@
 namespace sorano {
 
 UpdatePreview PreviewUpdate(const std::string& file, const std::string& readFrom,
-                            const std::string& installDir, const ValidationRules& rules) {
+                            const std::string& installDir, const ValidationRules& rules,
+                            const std::string& shippedDir) {
   UpdatePreview preview;
   preview.Source = ReadPostalSource(file, rules);
-  PostalDataStore store(installDir);
+  PostalDataStore store(installDir, shippedDir);
   preview.Installed = store.Current(preview.Source.Kind);
   const std::string current = readFrom + "/" + InstalledName(PostalKind::KenAll);
   if (preview.Source.Kind == PostalKind::KenAll && PathExists(current)) {
@@ -19,8 +20,9 @@ UpdatePreview PreviewUpdate(const std::string& file, const std::string& readFrom
   return preview;
 }
 
-EditionRecord ApplyUpdate(const UpdatePreview& preview, const std::string& installDir) {
-  return PostalDataStore(installDir).Install(preview.Source);
+EditionRecord ApplyUpdate(const UpdatePreview& preview, const std::string& installDir,
+                          const std::string& shippedDir) {
+  return PostalDataStore(installDir, shippedDir).Install(preview.Source);
 }
 
 std::vector<AffectedRecord> AffectedResultLines(const EditionDiff& changes,

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "stringlist/Cp932.h"
+#include "stringlist/Errors.h"
 
 namespace sorano {
 
@@ -29,10 +30,28 @@ MatchMode LoadMatchMode(const std::string& appDir, StringList& lines) {
     lines.LoadFromFile(path);
   }
   const std::string& first = lines.Strings(0);
-  for (MatchMode mode : {MatchMode::MatchAll, MatchMode::MatchSkipPrefecture, MatchMode::MatchNone}) {
+  for (MatchMode mode :
+       {MatchMode::MatchAll, MatchMode::MatchSkipPrefecture, MatchMode::MatchNone}) {
     if (first == StoredLine(mode)) return mode;
   }
   SaveMatchMode(appDir, lines, MatchMode::MatchAll);
+  return MatchMode::MatchAll;
+}
+
+std::optional<MatchMode> PeekMatchMode(const std::string& appDir) {
+  const std::string path = SetupPath(appDir);
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return MatchMode::MatchAll;
+  StringList lines;
+  try {
+    lines.LoadFromFile(path);
+  } catch (const Error&) {
+    return std::nullopt;
+  }
+  if (lines.Count() == 0) return std::nullopt;
+  for (MatchMode mode : {MatchMode::MatchSkipPrefecture, MatchMode::MatchNone}) {
+    if (lines.Strings(0) == StoredLine(mode)) return mode;
+  }
   return MatchMode::MatchAll;
 }
 

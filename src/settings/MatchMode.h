@@ -2,6 +2,7 @@
 // The one persistent setting, how strictly addresses are compared, and its file data/setup.dat:
 // one stored line in code page 932 plus CR LF (42, 50 or 38 bytes).
 
+#include <optional>
 #include <string>
 
 #include "stringlist/StringList.h"
@@ -21,6 +22,11 @@ std::string SetupPath(const std::string& appDir);
 // (unreadable), FileCreateError (cannot be written; the data folder is never created) or
 // StringListError (a file without any line; then nothing is written).
 MatchMode LoadMatchMode(const std::string& appDir, StringList& lines);
+
+// The setting stored under `appDir` as LoadMatchMode would give it, read without writing
+// anything: MatchAll for a missing file or a first line equal to none of the stored lines;
+// nullopt when the file cannot be read or holds no line.
+std::optional<MatchMode> PeekMatchMode(const std::string& appDir);
 
 // Replaces the file's whole content by the stored line of `mode`, in the encoding `lines` last
 // loaded (code page 932 when none). Throws FileCreateError.

@@ -1,5 +1,7 @@
 #include "stringlist/StringList.h"
 
+#include <algorithm>
+
 #include "stringlist/CommaText.h"
 #include "stringlist/Cp932.h"
 #include "stringlist/Errors.h"
@@ -35,22 +37,38 @@ std::string StringList::Text() const {
   return out;
 }
 
+FoundEncoding FindEncoding(std::string_view bytes, bool utf8WithoutMark) {
+  if (bytes.starts_with("\xEF\xBB\xBF")) return {TextEncoding::Utf8, 3};
+  if (bytes.starts_with("\xFF\xFE")) return {TextEncoding::Utf16Le, 2};
+  if (bytes.starts_with("\xFE\xFF")) return {TextEncoding::Utf16Be, 2};
+  if (utf8WithoutMark) {
+    // ASCII alone reads the same either way, and stays code page 932.
+    const bool beyondAscii = std::any_of(
+        bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) > 0x7F; });
+    if (beyondAscii && IsWellFormedUtf8(bytes)) return {TextEncoding::Utf8, 0};
+  }
+  return {};
+}
+
+std::string DecodeAs(std::string_view bytes, FoundEncoding found) {
+  const std::string_view text = bytes.substr(std::min(found.MarkLength, bytes.size()));
+  switch (found.Encoding) {
+    case TextEncoding::Cp932:
+      break;
+    case TextEncoding::Utf8:
+      return ConvertEncoding(text, "UTF-8", "CP932", "?");
+    case TextEncoding::Utf16Le:
+      return ConvertEncoding(text, "UTF-16LE", "CP932", "?");
+    case TextEncoding::Utf16Be:
+      return ConvertEncoding(text, "UTF-16BE", "CP932", "?");
+  }
+  return std::string(text);
+}
+
 std::string DecodeFileBytes(std::string_view bytes, TextEncoding& encoding) {
-  auto startsWith = [&](std::string_view mark) { return bytes.substr(0, mark.size()) == mark; };
-  if (startsWith("\xEF\xBB\xBF")) {
-    encoding = TextEncoding::Utf8;
-    return ConvertEncoding(bytes.substr(3), "UTF-8", "CP932", "?");
-  }
-  if (startsWith("\xFF\xFE")) {
-    encoding = TextEncoding::Utf16Le;
-    return ConvertEncoding(bytes.substr(2), "UTF-16LE", "CP932", "?");
-  }
-  if (startsWith("\xFE\xFF")) {
-    encoding = TextEncoding::Utf16Be;
-    return ConvertEncoding(bytes.substr(2), "UTF-16BE", "CP932", "?");
-  }
-  encoding = TextEncoding::Cp932;
-  return std::string(bytes);
+  const FoundEncoding found = FindEncoding(bytes, false);
+  encoding = found.Encoding;
+  return DecodeAs(bytes, found);
 }
 
 void StringList::LoadFromFile(const std::string& path) {

@@ -60,6 +60,22 @@ class StringList {
   TextEncoding Encoding_ = TextEncoding::Cp932;
 };
 
+// A file's encoding as its bytes tell it.
+struct FoundEncoding {
+  TextEncoding Encoding = TextEncoding::Cp932;
+  // The byte-order mark's length: 3 for UTF-8, 2 for UTF-16, 0 when the file has none.
+  std::size_t MarkLength = 0;
+};
+
+// The encoding a byte-order mark selects (see StringList::LoadFromFile). Without a mark: UTF-8
+// when `utf8WithoutMark` is set and the bytes hold a byte above 0x7F and are well-formed UTF-8
+// (Japanese text in code page 932 practically never is), otherwise code page 932.
+FoundEncoding FindEncoding(std::string_view bytes, bool utf8WithoutMark);
+
+// `bytes` read in the encoding `found` (its mark skipped) as code page 932 text; characters code
+// page 932 lacks become "?". Code page 932 text comes back as it is.
+std::string DecodeAs(std::string_view bytes, FoundEncoding found);
+
 // Decodes a file's bytes by their byte-order mark (see StringList::LoadFromFile) into code page
 // 932 text, and tells the encoding found.
 std::string DecodeFileBytes(std::string_view bytes, TextEncoding& encoding);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 
 #include "platform/FileSystem.h"
 #include "platform/Installation.h"
@@ -70,6 +71,28 @@ constexpr const char* NoDisplayMessage =
     "Sorano を起動するにはデスクトップの画面（ディスプレイ）が必要です（画面のない環境で住所録を"
     "チェックするには、コマンドライン版の sorano-check をお使いください）。\n";
 
+// What --help prints.
+constexpr const char* Usage =
+    R"(使い方: sorano [住所録.csv]
+
+Sorano のメイン画面を開き、住所録（CSV ファイル）の各レコードの郵便番号と住所を、日本郵便の
+郵便番号データ（KEN_ALL.CSV）と照合します。住所録を指定すると、そのパスを入れた状態で開きます。
+
+  例: sorano ~/Desktop/住所録.csv
+
+住所録の文字コード: シフトJIS（コードページ 932）、または BOM 付きの UTF-8 か UTF-16。BOM の
+ない UTF-8 も内容から判別します。どの文字コードで読んだかは、パスの欄の上に表示されます。
+
+インストールしたプログラムは、郵便番号データと設定（setup.dat）を ~/.local/share/sorano/data
+から読みます（郵便番号データを更新するまでは、同梱の share/sorano/data の版を使います）。
+作業用のフォルダーは ~/.local/state/sorano/work です。
+
+画面のない環境、大きな住所録、スクリプトからの照合には sorano-check を、郵便番号データの確認と
+更新には sorano-data を使います（どちらも --help で使い方を表示します）。
+
+  -h, --help            この使い方を表示して終了する
+)";
+
 // Set while Qt opens its connection to the display: a fatal message then means that no display
 // can be used, which ends the program with the sentence above instead of an abort.
 bool OpeningDisplay = false;
@@ -88,11 +111,7 @@ void DisplayFailureHandler(QtMsgType type, const QMessageLogContext& context, co
 // written there (the setting's folder is never made by the setting itself).
 void PrepareUserFolders(const InstallationLayout& layout) {
   if (layout.AppDir.empty()) return;
-  if (layout.Installed) {
-    MakeFolders(layout.DataDir);
-    const std::size_t slash = layout.WorkDir.rfind('/');
-    if (slash != std::string::npos) MakeFolders(layout.WorkDir.substr(0, slash));
-  }
+  MakeUserFolders(layout);
   if (IsDirectory(layout.DataDir)) PostalDataStore(layout.DataDir).Recover();
 }
 
@@ -207,10 +226,14 @@ int RunApplication(const AppEnvironment& environment) {
     QGuiApplication::setQuitOnLastWindowClosed(false);
     ApplicationWindows windows(services);
     if (!terminate.Requested()) {
-      if (!environment.OpenFile.empty()) {
-        windows.MainForm().SetPathText(QString::fromStdString(environment.OpenFile));
-      }
       windows.MainForm().show();
+      // The file given is read once the main window is up, so that a message about it has the
+      // window behind it.
+      if (!environment.OpenFile.empty()) {
+        const QString path = QString::fromStdString(environment.OpenFile);
+        QTimer::singleShot(0, &windows.MainForm(),
+                           [&windows, path] { windows.MainForm().SetPathText(path); });
+      }
       WarnOfDamagedPostalData(windows, messages);
       // Once the main window is up, and without holding anything up.
       QTimer::singleShot(0, &windows.MainForm(), [&windows] {
@@ -227,6 +250,14 @@ int RunApplication(const AppEnvironment& environment) {
 }
 
 int RunDesktopProgram(int argc, char** argv) {
+  // Asked from a terminal, and answered there, with or without a display.
+  for (int k = 1; k < argc; ++k) {
+    const std::string_view arg = argv[k];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(Usage, stdout);
+      return 0;
+    }
+  }
   if (!DisplayConfigured()) {
     std::fputs(NoDisplayMessage, stderr);
     return 1;

@@ -93,7 +93,8 @@ bool DisplayConfigured();
 // Qt's installed translations; without them Qt's texts stay as they are.
 void InstallJapaneseTexts(QCoreApplication& application);
 
-// The real program: without a display it says so on standard error and returns 1; else a
+// The real program: with --help or -h it prints its usage and returns 0; without a display it
+// says so on standard error and returns 1; else a
 // QApplication that reports exceptions escaping event handlers, the Qt message box, the per-user
 // lock "Sorano", the POSIX launcher, this user's hand-over folder, the installation layout
 // around the executable, and the first argument as a file to open.

@@ -75,8 +75,9 @@ QString EditionText(const std::optional<EditionRecord>& record) {
 }  // namespace
 
 TPostalUpdateForm::TPostalUpdateForm(QWidget* owner, const WindowServices& services,
-                                     const UpdatePreview& preview, const ResultList& results)
-    : QDialog(owner), Services_(services), Preview_(preview) {
+                                     const UpdatePreview& preview, const ResultList& results,
+                                     int firstRecordLine)
+    : QDialog(owner), Services_(services), Preview_(preview), FirstRecordLine_(firstRecordLine) {
   setObjectName("PostalUpdateForm");
   setWindowTitle(QStringLiteral("郵便番号データの更新"));
   setFont(JapaneseFont(12));
@@ -93,7 +94,8 @@ TPostalUpdateForm::TPostalUpdateForm(QWidget* owner, const WindowServices& servi
                      QString::fromStdString(preview.Source.Source) + QStringLiteral("」"),
                  this);
   Label2->setObjectName("Label2");
-  if (preview.Installed && preview.Source.Edition < preview.Installed->Date) {
+  const bool older = preview.Older();
+  if (older) {
     Label2->setText(Label2->text() + QStringLiteral("　※今お使いのデータより古い版です"));
   }
   Label3 = new QLabel(this);
@@ -114,9 +116,9 @@ TPostalUpdateForm::TPostalUpdateForm(QWidget* owner, const WindowServices& servi
   for (const AffectedRecord& a : Affected_) {
     SplitCommaText(results.Line(a.Row), fields, 3);
     fields.resize(3);
-    affectedRows.push_back({QString::number(a.Row), Qs(fields[0]), Qs(fields[2]),
-                            Qs(ChangeKindText(a.Change->Kind)), Qs(a.Change->OldAddress),
-                            Qs(a.Change->NewAddress)});
+    affectedRows.push_back({QString::number(a.Row - 1 + FirstRecordLine_), Qs(fields[0]),
+                            Qs(fields[2]), Qs(ChangeKindText(a.Change->Kind)),
+                            Qs(a.Change->OldAddress), Qs(a.Change->NewAddress)});
   }
 
   if (kenAll) {
@@ -158,9 +160,11 @@ TPostalUpdateForm::TPostalUpdateForm(QWidget* owner, const WindowServices& servi
   SaveButton->setObjectName("SaveButton");
   UpdateButton = new QPushButton(QStringLiteral("更新する(&U)"), this);
   UpdateButton->setObjectName("UpdateButton");
-  UpdateButton->setDefault(true);
+  // Going back to an older edition is never what a key press does unasked.
+  UpdateButton->setDefault(!older);
   CancelButton = new QPushButton(QStringLiteral("キャンセル"), this);
   CancelButton->setObjectName("CancelButton");
+  CancelButton->setDefault(older);
   connect(SaveButton, &QPushButton::clicked, this, &TPostalUpdateForm::SaveButtonClick);
   connect(UpdateButton, &QPushButton::clicked, this, &QDialog::accept);
   connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
@@ -191,8 +195,9 @@ void TPostalUpdateForm::SaveButtonClick() {
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   const std::string path = QFile::encodeName(dialog.selectedFiles().front()).toStdString();
   try {
-    WriteWholeFile(path, changes ? DiffCsv(Preview_.Changes) : AffectedCsv(Affected_, 0),
-                   WriteMode::Replace);
+    WriteWholeFile(
+        path, changes ? DiffCsv(Preview_.Changes) : AffectedCsv(Affected_, FirstRecordLine_ - 1),
+        WriteMode::Replace);
   } catch (const Error& e) {
     Services_.Messages->Show(e.Message(), Sjis("エラー"), MessageStyle::IconError, Handle(this));
   }

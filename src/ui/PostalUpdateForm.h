@@ -22,9 +22,12 @@ class TPostalUpdateForm : public QDialog {
 
  public:
   // Shows `preview` against the result list of the last completed run (`results`, line 0 its
-  // header line; empty when there is none). Both must outlive the window. Accepted means: install.
+  // header line; empty when there is none), whose line 1 is the book's line `firstRecordLine`:
+  // the touched rows are numbered by the book's lines, a column-name line counted, as
+  // sorano-data diff --book numbers them. Both must outlive the window. Accepted means: install.
+  // An edition older than the installed one is not offered as the default.
   TPostalUpdateForm(QWidget* owner, const WindowServices& services, const UpdatePreview& preview,
-                    const ResultList& results);
+                    const ResultList& results, int firstRecordLine = 1);
   ~TPostalUpdateForm() override;
 
   // The records of the current results touched by the update, as found at construction.
@@ -51,6 +54,7 @@ class TPostalUpdateForm : public QDialog {
   const WindowServices& Services_;
   const UpdatePreview& Preview_;
   std::vector<AffectedRecord> Affected_;
+  int FirstRecordLine_ = 1;
 };
 
 }  // namespace sorano

@@ -46,7 +46,8 @@ void Prepare(QMessageBox& box, const std::string& text, const std::string& capti
   if (style & MessageStyle::YesNo) {
     box.addButton(QMessageBox::Yes)->setText(QStringLiteral("はい(&Y)"));
     box.addButton(QMessageBox::No)->setText(QStringLiteral("いいえ(&N)"));
-    box.setDefaultButton(QMessageBox::Yes);
+    box.setDefaultButton((style & MessageStyle::DefaultSecond) ? QMessageBox::No
+                                                               : QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
   } else {
     box.addButton(QMessageBox::Ok);

@@ -4,22 +4,29 @@
 // a run of the sample book. Run by scripts/screenshots.sh under a virtual display. The windows
 // work in a temporary installation holding the hand-written sample postal data and book, so the
 // pictures are the same with or without Japan Post's file, and a sorano running from the build
-// keeps its work/ folder.
+// keeps its work/ folder. What would differ from one run to the next is fixed: the files' dates
+// (the editions shown), the path shown for the book and the point of the run photographed, so
+// that a run without changes to the windows leaves the committed pictures as they are.
 
+#include <utime.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 
@@ -60,6 +67,28 @@ bool Save(QWidget& window, const QDir& folder, const QString& name) {
 void Choose(QComboBox* box, int index) {
   box->setCurrentIndex(index);
   emit box->activated(index);
+}
+
+// Gives the file at `path` the modification time of noon on the day given (local time): the
+// edition of a postal file without a record of its own.
+void SetFileDate(const std::string& path, int year, int month, int day) {
+  std::tm noon{};
+  noon.tm_year = year - 1900;
+  noon.tm_mon = month - 1;
+  noon.tm_mday = day;
+  noon.tm_hour = 12;
+  noon.tm_isdst = -1;
+  const std::time_t when = std::mktime(&noon);
+  const utimbuf times{when, when};
+  ::utime(path.c_str(), &times);
+}
+
+// Shows `shown` as the path of the loaded book, which stays loaded and mapped: the temporary
+// folder's name would change every picture.
+void ShowPath(TMainForm& main, const QString& shown) {
+  main.SuppressPathChange = 1;
+  main.Edit1->setText(shown);
+  main.SuppressPathChange = 0;
 }
 
 // Loads `book` with its column names and maps name, postal code and address.
@@ -105,6 +134,7 @@ int main(int argc, char** argv) {
   for (const char* sub : {"/data", "/help", "/Desktop"})
     std::filesystem::create_directory(app + sub, ec);
   std::filesystem::copy_file(sample + "/KEN_ALL.CSV", app + "/data/KEN_ALL.CSV", ec);
+  SetFileDate(app + "/data/KEN_ALL.CSV", 2026, 5, 26);
   if (!ec)
     std::filesystem::copy_file(ExecutableDir() + "/help/about.dat", app + "/help/about.dat", ec);
   const std::string book = app + "/Desktop/住所録.csv";
@@ -126,8 +156,12 @@ int main(int argc, char** argv) {
   TMainForm& main = windows.MainForm();
   TProgressForm& progress = windows.ProgressForm();
 
+  // The instruction label as it stands once its blinking is over.
+  main.Timer1->stop();
+  main.Label1->show();
   bool saved = Save(main, folder, "main-window");
   LoadAndMap(main, book);
+  ShowPath(main, QStringLiteral("/home/sorano/デスクトップ/住所録.csv"));
   saved = saved && Save(main, folder, "main-window-mapped");
 
   // The progress window as a long run shows it, then the run is cancelled.
@@ -138,6 +172,9 @@ int main(int argc, char** argv) {
   QObject::connect(&watch, &QTimer::timeout, [&] {
     if (!progress.isVisible() || progress.RunState != Running) return;
     watch.stop();
+    // A fixed point of the run, wherever it has got to.
+    progress.ProgressBar1->setValue(progress.ProgressBar1->maximum() * 42 / 100);
+    progress.Label1->setText(QStringLiteral("42%"));
     progressSaved = SaveShown(progress, folder, "progress-window");
     progress.Button1->click();
   });
@@ -166,6 +203,7 @@ int main(int argc, char** argv) {
       "13101,\"100  \",\"1000002\",\"ﾄｳｷｮｳﾄ\",\"ﾁﾖﾀﾞｸ\",\"ｺｳｷｮｶﾞｲｴﾝ\",\"東京都\","
       "\"千代田区\",\"皇居外苑\",0,0,0,0,0,0\r\n");
   WriteWholeFile(app + "/Desktop/KEN_ALL.CSV", next);
+  SetFileDate(app + "/Desktop/KEN_ALL.CSV", 2026, 6, 30);
   ValidationRules small;
   small.MinimumRecords = 1;
   small.AllPrefectures = false;

@@ -21,6 +21,8 @@
 #include <QToolTip>
 #include <QTreeView>
 
+#include "run/BookWarnings.h"
+#include "settings/MatchMode.h"
 #include "startup/HandOver.h"
 #include "startup/VariousFilesOpen.h"
 #include "ui/About.h"
@@ -29,6 +31,7 @@
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
 #include "ui/Unit4.h"
+#include "ui/WindowEngine.h"
 #include "ui/WindowStyle.h"
 
 namespace sorano {
@@ -195,11 +198,14 @@ void TMainForm::CreateImportControls(QWidget* client) {
   ToolButton2 = toolButton(Reset1, "ToolButton2");
 
   Label2 =
-      Place(new QLabel(QStringLiteral("CSVファイルのパス："), client), "Label2", {8, 56, 200, 12});
+      Place(new QLabel(QStringLiteral("CSVファイルのパス："), client), "Label2", {8, 56, 120, 12});
+  // Which encoding the loaded book was read in, beside the path.
+  Label4 = Place(new QLabel(client), "Label4", {128, 56, 188, 12});
+  Label4->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   Edit1 = Place(new QLineEdit(client), "Edit1", {8, 72, 276, 20});
   Button1 = Place(new QPushButton(QStringLiteral("..."), client), "Button1", {288, 72, 28, 20});
   Button1->setToolTip(QStringLiteral("「CSVファイルの参照」ダイアログを表示します。"));
-  Label4 = Place(new QLabel(QStringLiteral("シート："), client), "Label4", {8, 100, 56, 12});
+  Label5 = Place(new QLabel(QStringLiteral("シート："), client), "Label5", {8, 100, 56, 12});
   ComboBox8 = Place(new QComboBox(client), "ComboBox8", {64, 96, 252, 20});
   ComboBox8->setToolTip(QStringLiteral("Excel ブックのどのシートを住所録として読むかを選びます。"));
   ShowSheets({});
@@ -367,8 +373,40 @@ void TMainForm::WatchOpener(std::unique_ptr<ProgramRun> run) {
   poll();
 }
 
+std::optional<MatchMode> TMainForm::WarnBeforeRun() {
+  sorano::ColumnMap columns;
+  columns.Columns = ColumnMap;
+  const MatchMode stored =
+      PeekMatchMode(WindowLayout(Services_).SetupRoot).value_or(MatchMode::MatchAll);
+  const std::vector<BookWarning> warnings =
+      CheckBookBeforeRun(AddressBook, columns, CheckBox1->isChecked(), stored);
+  std::string listed;
+  const BookWarning* prefecture = nullptr;
+  for (const BookWarning& warning : warnings) {
+    if (warning.Kind == BookWarningKind::PrefectureMissing) {
+      prefecture = &warning;
+      continue;
+    }
+    listed += Sjis("\n\n・") + BookWarningText(warning, columns, WarningReader::Window);
+  }
+  if (!listed.empty()) {
+    Services_.Messages->Show(Sjis("住所録と列の選択に、次の点が見つかりました。") + listed,
+                             Sjis("警告"), MessageStyle::IconWarning, Handle(this));
+  }
+  if (prefecture == nullptr) return std::nullopt;
+  const MessageAnswer answer = Services_.Messages->Show(
+      BookWarningText(*prefecture, columns, WarningReader::Window) +
+          Sjis("\n\nこの処理に限り、都道府県名の照合を省略しますか？\n"
+               "（「はい」で都道府県名の照合を省略します。オプションの設定は変わりません。"
+               "「いいえ」で今の設定のまま照合します）"),
+      Sjis("確認"), MessageStyle::IconQuestion | MessageStyle::YesNo, Handle(this));
+  if (answer == MessageAnswer::Yes) return MatchMode::MatchSkipPrefecture;
+  return std::nullopt;
+}
+
 void TMainForm::Continue1Execute() {
   if (ProgressForm_ == nullptr) return;
+  const std::optional<MatchMode> runMode = WarnBeforeRun();
   const MessageAnswer answer = Services_.Messages->Show(
       Sjis("これより、CSVファイルに対してのプログラムによるチェック処理を開始します！\n"
            "なお、処理件数によっては時間がかかる場合がありますので、ご了承ください。\n\n"
@@ -379,6 +417,7 @@ void TMainForm::Continue1Execute() {
   ProgressForm_->ProgressBar1->setRange(0, AddressBook.Count());
   ProgressForm_->ProgressBar1->setValue(0);
   ProgressForm_->RunState = Idle;
+  ProgressForm_->SetRunMatchMode(runMode);
   ProgressForm_->exec();
 }
 

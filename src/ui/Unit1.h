@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "workbook/BookSource.h"
 #include "platform/Launcher.h"
 #include "postaldata/Edition.h"
+#include "settings/MatchMode.h"
 #include "ui/WindowServices.h"
 
 class QAction;
@@ -82,10 +84,13 @@ class TMainForm : public QMainWindow {
   QToolButton* ToolButton2 = nullptr;
   QLabel* Label1 = nullptr;
   QLabel* Label2 = nullptr;
+  // "文字コード：" and the encoding the loaded book was read in (EncodingName); empty while no
+  // book is loaded.
+  QLabel* Label4 = nullptr;
   QLineEdit* Edit1 = nullptr;
   QPushButton* Button1 = nullptr;
   // The sheets of a workbook book, beside their caption; empty and disabled for a CSV book.
-  QLabel* Label4 = nullptr;
+  QLabel* Label5 = nullptr;
   QComboBox* ComboBox8 = nullptr;
   QCheckBox* CheckBox1 = nullptr;
   QGroupBox* GroupBox1 = nullptr;
@@ -164,7 +169,8 @@ class TMainForm : public QMainWindow {
   // with a message and the previous choice comes back; then the roles behind it follow.
   void ComboBox1Change(QComboBox* sender);
   void ComboBox3Change();
-  // Asks for confirmation and runs the check behind the progress window.
+  // Shows what the book looks wrong in (CheckBookBeforeRun), then asks for confirmation and runs
+  // the check behind the progress window.
   void Continue1Execute();
   // Sets Edit1 to `path` as the browse command does; the path-change handling runs once, also
   // when the text was already `path`.
@@ -201,6 +207,11 @@ class TMainForm : public QMainWindow {
   bool TakeNewPostalData();
   // Enables the rollback command when a previous edition is kept.
   void UpdateRollbackState();
+  // Tells the user, before a run, what the book and the mapping look wrong in: one warning box
+  // listing the findings, and for addresses without prefectures under the strict setting the
+  // question whether this run should leave the prefecture out. Returns the run's matching mode
+  // when the user said yes to that, else nullopt (the stored setting).
+  std::optional<MatchMode> WarnBeforeRun();
   // Shows the manual opener's failure once it has ended with a non-zero status.
   void WatchOpener(std::unique_ptr<ProgramRun> run);
 

@@ -76,11 +76,12 @@ void TMainForm::PostalUpdate1Click() {
   if (!select.SelectFile(*OpenDialog2)) return;
 
   const InstallationLayout layout = WindowLayout(Services_);
+  const std::string shipped = ShippedDataFolder(layout);
   UpdatePreview preview;
   try {
     BusyCursor busy;
     preview = PreviewUpdate(select.SelectedPath, WindowPostalDataDir(Services_), layout.DataDir,
-                            Services_.PostalRules);
+                            Services_.PostalRules, shipped);
   } catch (const Error& e) {
     Services_.Messages->Show(Sjis("このファイルでは郵便番号データを更新できません。これまでのデータ"
                                   "はそのままです。\n\n") +
@@ -90,13 +91,25 @@ void TMainForm::PostalUpdate1Click() {
   }
   static const ResultList noResults;
   TPostalUpdateForm form(this, Services_, preview,
-                         ResultForm_ != nullptr ? ResultForm_->ResultListCopy : noResults);
+                         ResultForm_ != nullptr ? ResultForm_->ResultListCopy : noResults,
+                         ResultForm_ != nullptr ? ResultForm_->FirstRecordLine : 1);
   if (form.exec() != QDialog::Accepted) return;
+  const bool older = preview.Older();
+  if (older) {
+    const MessageAnswer answer = Services_.Messages->Show(
+        Sjis("選んだファイルの版" + EditionWords(preview.Source.Edition) + "は、今お使いの版" +
+             EditionWords(preview.Installed->Date) +
+             "より古い版です。\n郵便番号データを古い版に戻しますか？"),
+        Sjis("確認"),
+        MessageStyle::IconQuestion | MessageStyle::YesNo | MessageStyle::DefaultSecond,
+        Handle(this));
+    if (answer != MessageAnswer::Yes) return;
+  }
 
   EditionRecord installed;
   try {
     BusyCursor busy;
-    installed = ApplyUpdate(preview, layout.DataDir);
+    installed = ApplyUpdate(preview, layout.DataDir, shipped);
   } catch (const Error& e) {
     Services_.Messages->Show(
         Sjis("郵便番号データを更新できませんでした。これまでのデータはそのままです。\n\n") +
@@ -108,8 +121,8 @@ void TMainForm::PostalUpdate1Click() {
   const std::string what = preview.Source.Kind == PostalKind::KenAll
                                ? "郵便番号データを" + EditionWords(installed.Date)
                                : "事業所の個別郵便番号データを" + EditionWords(installed.Date);
-  Services_.Messages->Show(Sjis(what + "に更新しました！"), Sjis("情報"),
-                           MessageStyle::IconInformation, Handle(this));
+  Services_.Messages->Show(Sjis(what + (older ? "に戻しました！" : "に更新しました！")),
+                           Sjis("情報"), MessageStyle::IconInformation, Handle(this));
 }
 
 void TMainForm::PostalRollback1Click() {

@@ -99,12 +99,13 @@ void TMainForm::ShowSheets(const LoadedBook& loaded) {
   for (const std::string& name : loaded.Sheets) ComboBox8->addItem(Qs(name));
   if (listed) ComboBox8->setCurrentIndex(std::max(0, loaded.Sheet));
   ComboBox8->setEnabled(listed);
-  Label4->setEnabled(listed);
+  Label5->setEnabled(listed);
 }
 
 void TMainForm::ImportBook(int sheet) {
   ColumnMap.fill(0);
   Continue1->setEnabled(false);
+  Label4->clear();
   CheckBox1->setChecked(false);
   CheckBoxes[2]->setChecked(false);
   ResetComboBox(ComboBoxes[1]);
@@ -159,6 +160,12 @@ bool TMainForm::ListColumns(QObject* sender) {
     if (loaded.Load.Status != BookLoadStatus::Loaded) return false;
     AddressBook = std::move(loaded.Load.Book);
     FirstLineFields = sorano::FirstLineFields(AddressBook);
+    // A workbook's texts have no encoding of the user's choosing.
+    if (loaded.IsWorkbook) {
+      Label4->clear();
+    } else {
+      Label4->setText(QStringLiteral("文字コード：") + Qs(EncodingName(loaded.Load.Encoding)));
+    }
   }
   const ColumnListing listing =
       CheckBox1->isChecked() ? ColumnListing::Names : ColumnListing::Samples;
@@ -252,6 +259,7 @@ void TMainForm::FollowUp(int role, int index) {
 void TMainForm::Reset1Execute() {
   SuppressPathChange = 1;
   ColumnMap.fill(0);
+  Label4->clear();
   Continue1->setEnabled(false);
   Reset1->setEnabled(false);
   Edit1->setFocus();

@@ -17,6 +17,19 @@
 #include "ui/WindowStyle.h"
 
 namespace sorano {
+namespace {
+
+// True while `window` is hidden or an icon.
+bool OutOfSight(const QWidget* window) { return window->isHidden() || window->isMinimized(); }
+
+// Shows `window` again as a window, not as an icon: a window manager that minimised it together
+// with the progress window (its transient, openbox among others) would map it minimised again.
+void ShowRestored(QWidget* window) {
+  window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+  window->show();
+}
+
+}  // namespace
 
 TProgressForm::TProgressForm(QWidget* owner, const WindowServices& services)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -99,15 +112,19 @@ void TProgressForm::FormActivate() {
     Percent_ = percent;
     ++Done_;
   };
+  const std::optional<MatchMode> runMode = RunMatchMode_;
+  RunMatchMode_.reset();
+  CheckProgram_->SetRunMatchMode(runMode);
   CheckRunResult run = RunCheck(book, columns, firstLineHoldsNames, hooks);
+  CheckProgram_->SetRunMatchMode(std::nullopt);
   ShowProgress();
   InRun_ = false;
 
   switch (run.Outcome) {
     case RunOutcome::Completed:
       if (ResultForm_ != nullptr) {
-        ResultForm_->FillFromRun(std::move(run.Results));
-        if (MainForm_->isHidden()) MainForm_->show();
+        ResultForm_->FillFromRun(std::move(run.Results), {runMode, firstLineHoldsNames});
+        if (OutOfSight(MainForm_)) ShowRestored(MainForm_);
         ResultForm_->ShowResults();
       }
       break;
@@ -116,7 +133,7 @@ void TProgressForm::FormActivate() {
     case RunOutcome::RecordError:
       Services_.Messages->Show(Sjis("CSVファイル内の書式に誤りがあるようです！確認してください。"),
                                Sjis("エラー"), MessageStyle::IconError, Handle(this));
-      if (MainForm_->isHidden()) MainForm_->show();
+      if (OutOfSight(MainForm_)) ShowRestored(MainForm_);
       MainForm_->Reset1Execute();
       break;
     case RunOutcome::DiagnosisException:
@@ -127,18 +144,25 @@ void TProgressForm::FormActivate() {
       break;
   }
   // A main window closed on the user's word stays closed while the program ends.
-  if (MainForm_->isHidden() && !Services_.Terminate->Requested()) MainForm_->show();
+  if (OutOfSight(MainForm_) && !Services_.Terminate->Requested()) ShowRestored(MainForm_);
   QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
 void TProgressForm::changeEvent(QEvent* event) {
   QDialog::changeEvent(event);
   if (event->type() != QEvent::WindowStateChange || MainForm_ == nullptr) return;
-  const auto* change = static_cast<QWindowStateChangeEvent*>(event);
   if (isMinimized()) {
-    MainForm_->hide();
-  } else if (change->oldState() & Qt::WindowMinimized) {
-    MainForm_->show();
+    // Decided once the window manager has done what it does with the window's owner: some
+    // (openbox) minimise it together with its dialog, and hiding it then makes them bring the
+    // dialog back at once. A main window minimised so is out of sight as it is.
+    QTimer::singleShot(0, this, [this] {
+      if (MainForm_ != nullptr && InRun_ && isMinimized() && !MainForm_->isMinimized()) {
+        MainForm_->hide();
+      }
+    });
+  } else if (InRun_ && OutOfSight(MainForm_)) {
+    // Qt does not always tell the state a restore comes from: the main window simply follows.
+    ShowRestored(MainForm_);
   }
 }
 

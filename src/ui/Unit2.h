@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <chrono>
 #include <memory>
+#include <optional>
 
 #include "postal/CheckProgram.h"
 #include "ui/WindowServices.h"
@@ -42,6 +43,10 @@ class TProgressForm : public QDialog {
   // fills. Both must outlive this window or be set back to nullptr.
   void SetRunWindows(TMainForm* mainForm, TResultForm* resultForm);
 
+  // The matching mode of the next run: `mode` for that run only (the user's answer at
+  // Continue), nullopt for the stored setting. Every run ends by setting it back to nullopt.
+  void SetRunMatchMode(std::optional<MatchMode> mode) { RunMatchMode_ = mode; }
+
   // Starts the run when RunState is Idle: checks every record of the main window's book, then
   // hands a completed run to the result window; any ending closes this window. Raised once
   // the window is shown; does nothing otherwise.
@@ -68,7 +73,8 @@ class TProgressForm : public QDialog {
  protected:
   // Starts the run once the window is up (FormActivate).
   void showEvent(QShowEvent* event) override;
-  // Minimising hides the main window, restoring shows it again.
+  // Minimising takes the main window out of sight (hidden, or minimised with this window by the
+  // window manager), restoring during a run shows it again as a window.
   void changeEvent(QEvent* event) override;
   // During a run a close is put off: the run goes on to its end, which closes the window.
   // Closing puts the window state back to normal.
@@ -88,6 +94,7 @@ class TProgressForm : public QDialog {
   int Percent_ = 0;
   int Done_ = 0;
   std::chrono::steady_clock::time_point LastPump_{};
+  std::optional<MatchMode> RunMatchMode_;
 };
 
 }  // namespace sorano

@@ -190,10 +190,11 @@ TResultForm::TResultForm(QWidget* owner, const WindowServices& services)
 
 TResultForm::~TResultForm() { StopJudging(); }
 
-void TResultForm::FillFromRun(ResultList results) {
+void TResultForm::FillFromRun(ResultList results, const RunFacts& facts) {
   StopJudging();
   ResultListCopy = std::move(results);
-  RunMode_ = ExplainedMatchMode(std::nullopt, WindowLayout(Services_).SetupRoot);
+  FirstRecordLine = facts.FirstLineHoldsNames ? 2 : 1;
+  RunMode_ = ExplainedMatchMode(facts.Mode, WindowLayout(Services_).SetupRoot);
   ExplainedRow_ = -1;
   Model->Fill(ResultListCopy);
   JudgingPending_ = true;
@@ -301,10 +302,7 @@ void TResultForm::SetExplainSource(const CheckProgram* engine) {
   if (engine == nullptr) return;
   // The offices' file may have been updated on its own, or only the postal codes may have been.
   const InstallationLayout layout = WindowLayout(Services_);
-  const std::string offices = PathExists(layout.DataDir + "/JIGYOSYO.CSV")
-                                  ? layout.DataDir
-                                  : WindowPostalDataDir(Services_);
-  ExplainSetup_ = std::make_unique<ExplainSetup>(true, offices);
+  ExplainSetup_ = std::make_unique<ExplainSetup>(true, DataFileFolder(layout, "JIGYOSYO.CSV"));
   ExplainSetup_->StartIndex(*engine);
   if (JudgingPending_ && isVisible()) StartJudging();
 }

@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 #include "explain/ExplainSetup.h"
 #include "explain/RecordExplainer.h"
@@ -35,6 +36,14 @@ struct ResultWindowPlacement {
 };
 ResultWindowPlacement PlaceResultWindow(int screenWidth, int screenHeight);
 
+// How a completed run was made, as far as the result window tells of it.
+struct RunFacts {
+  // The matching mode the run used instead of the stored setting; nullopt: the stored setting.
+  std::optional<MatchMode> Mode;
+  // Line 1 of the book held the column names: result row r is then the book's line r + 1.
+  bool FirstLineHoldsNames = false;
+};
+
 class NeedsUserFilter;
 
 class TResultForm : public QWidget {
@@ -45,9 +54,9 @@ class TResultForm : public QWidget {
   TResultForm(QWidget* owner, const WindowServices& services);
   ~TResultForm() override;
 
-  // Takes the result list of a completed run: it becomes ResultListCopy and fills the grid,
-  // replacing every row of the run before.
-  void FillFromRun(ResultList results);
+  // Takes the result list of a completed run made as `facts` say: it becomes ResultListCopy and
+  // fills the grid, replacing every row of the run before.
+  void FillFromRun(ResultList results, const RunFacts& facts = {});
   // Shows the window after a completed run, not modally; a minimised window is placed anew
   // first. The rows of a new run are then judged in the background.
   void ShowResults();
@@ -71,6 +80,8 @@ class TResultForm : public QWidget {
   // The whole result list of the last completed run, line 0 ",,,,,,,," included, as the export
   // reads it; empty until then.
   ResultList ResultListCopy;
+  // The book's line (1-based, a column-name line counted) of ResultListCopy's line 1.
+  int FirstRecordLine = 1;
   // The controls, named as on the form and owned by the window.
   QLabel* Label1 = nullptr;
   // Shows only the rows judged 修正が必要 or 要確認, and says how many they are; enabled once the

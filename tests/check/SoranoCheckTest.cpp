@@ -125,6 +125,80 @@ TEST_F(SoranoCheckTest, SummarisesTheVerdictsOnStandardError) {
       << run.Err;
 }
 
+TEST_F(SoranoCheckTest, ReadsUtf8WithoutAMarkAndSaysWhichEncodingItRead) {
+  WriteBytes(BookPath, Book);
+  const Outcome run = Launch(Dir, Args({BookPath}));
+  EXPECT_EQ(run.Exit, 0);
+  EXPECT_EQ(Show(run.Out), std::string(Header) + OkRow + PartlyRow + UnmatchedRow + ErrorRow);
+  EXPECT_NE(run.Err.find("住所録の文字コード：UTF-8（BOMなし）\n"), std::string::npos) << run.Err;
+  const Outcome quiet = Launch(Dir, Args({"--quiet", BookPath}));
+  EXPECT_EQ(quiet.Out, run.Out);
+  EXPECT_EQ(quiet.Err, "");
+  WriteBytes(BookPath, Sj(Book));
+  EXPECT_NE(Launch(Dir, Args({BookPath})).Err.find("住所録の文字コード：シフトJIS\n"),
+            std::string::npos);
+}
+
+TEST_F(SoranoCheckTest, WarnsOfTheBooksMistakesOnceEachAndChangesNoVerdict) {
+  WriteBytes(
+      Dir / "noprefecture.csv",
+      Sj("氏名,郵便番号,住所\r\n山田,100-0001,千代田区千代田\r\n鈴木,1600022,新宿区新宿\r\n"));
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<std::string> said;  // one line each, in this order
+  };
+  const Case cases[] = {
+      {"the postal and address columns swapped",
+       {"--postal", "3", "--address", "2", "--header", BookPath},
+       {"7 桁の郵便番号は 2 列目にあるようです（今は「住所」の列です）"}},
+      {"column names checked as a record",
+       {"--postal", "2", "--address", "3", BookPath},
+       {"1 行目の郵便番号の欄「郵便番号」には数字がなく、列名のようです。1 行目が列名なら "
+        "--header"}},
+      {"addresses without their prefecture under the strict setting",
+       {"--postal", "2", "--address", "3", "--header", Dir / "noprefecture.csv"},
+       {"住所の 100 % に都道府県名がありません", "--match skip-prefecture"}},
+      {"the same without comparing the prefecture",
+       {"--postal", "2", "--address", "3", "--header", "--match", "skip-prefecture",
+        Dir / "noprefecture.csv"},
+       {}},
+      {"a good book", Args({BookPath}), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = {"--quiet", "--data", Dir / "data"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    if (std::find(args.begin(), args.end(), "--match") == args.end()) {
+      args.insert(args.begin(), {"--match", "all"});
+    }
+    const Outcome run = Launch(Dir, args);
+    EXPECT_EQ(run.Exit, 0) << run.Err;
+    std::size_t at = 0;
+    for (const std::string& said : c.said) {
+      at = run.Err.find(said, at);
+      EXPECT_NE(at, std::string::npos) << said << "\n" << run.Err;
+    }
+    EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), c.said.empty() ? 0 : 1) << run.Err;
+    // The verdicts are those of the same run without any warning.
+    std::vector<std::string> without = args;
+    without.erase(std::find(without.begin(), without.end(), "--quiet"));
+    EXPECT_EQ(Launch(Dir, without).Out, run.Out);
+  }
+}
+
+TEST_F(SoranoCheckTest, HelpSaysWhatABookMayBeAndHowToReadTheResult) {
+  const Outcome help = Launch(Dir, {"--help"});
+  EXPECT_EQ(help.Exit, 0);
+  EXPECT_EQ(help.Err, "");
+  for (const char* said :
+       {"例: sorano-check", "BOM 付きの UTF-8 か UTF-16", "BOM の\nない UTF-8",
+        "iconv -f CP932 -t UTF-8", "--encoding utf-8", "~/.local/share/sorano/data",
+        "share/sorano/data", "JIGYOSYO.CSV", "--header なしで 1 行目が列名らしい"}) {
+    EXPECT_NE(help.Out.find(said), std::string::npos) << said;
+  }
+}
+
 TEST_F(SoranoCheckTest, WritesANewFileAndNeverOverwritesOne) {
   const std::string output = Dir / "result.csv";
   EXPECT_EQ(Launch(Dir, Args({"--quiet", "-o", output, BookPath})).Exit, 0);
@@ -338,8 +412,12 @@ TEST_F(SoranoCheckTest, ExplainAddsTheExplanationTheSuggestedCodesAndTheJudgemen
   std::filesystem::remove(Dir / "data/JIGYOSYO.CSV");
   const Outcome without = Launch(Dir, Args({"--quiet", "--explain", BookPath}));
   EXPECT_EQ(without.Exit, 0);
-  EXPECT_EQ(without.Err, "sorano-check: 事業所の個別番号のファイル「" + Dir / "data/JIGYOSYO.CSV" +
-                             "」がないため、事業所の個別番号は判別せずに照合を続けます。\n");
+  EXPECT_EQ(without.Err,
+            "sorano-check: 事業所の個別番号のファイル「" + Dir / "data/JIGYOSYO.CSV" +
+                "」がないため、事業所の個別番号は判別せずに照合を続けます。"
+                "日本郵便のホームページから事業所の個別郵便番号のデータ"
+                "（jigyosyo.zip）を入手し、メニューの「ヘルプ」→「郵便番号データの"
+                "更新」か sorano-data install jigyosyo.zip で入れると判別できます。\n");
   EXPECT_NE(Show(without.Out).find("郵便番号 100-8926 はありません。,,要確認\r\n"),
             std::string::npos);
 
@@ -450,7 +528,7 @@ TEST_F(SoranoCheckTest, ASignalStopsACheckThatWaitsForItsBook) {
     ASSERT_GT(pid, 0);
     // Opening the pipe's other end without waiting works once the check has opened its end.
     int writer = -1;
-    for (int tries = 0; tries < 1000 && writer < 0; ++tries) {
+    for (int tries = 0; tries < test::GuardSeconds * 100 && writer < 0; ++tries) {
       writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
       if (writer < 0) ::usleep(10000);
     }

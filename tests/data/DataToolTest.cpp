@@ -109,6 +109,141 @@ TEST_F(DataToolTest, InstallInfoDiffAndRollback) {
   EXPECT_NE(Data({"info"}).Err.find("前の版：2026-05-02"), std::string::npos);
 }
 
+TEST_F(DataToolTest, AnOlderEditionGoesInOnlyWhenAskedForAndIsSaidAsGoingBack) {
+  ASSERT_EQ(Data({"install", "--allow-small", Edition("一ツ橋", 2)}).Exit, 0);
+  const std::string older = Edition("千代田", 1);
+  const auto refused = Data({"install", "--allow-small", older});
+  EXPECT_EQ(refused.Exit, 2);
+  EXPECT_NE(refused.Err.find("インストールされている版（2026-05-02"), std::string::npos)
+      << refused.Err;
+  EXPECT_NE(refused.Err.find("--allow-older"), std::string::npos) << refused.Err;
+  EXPECT_NE(Data({"info"}).Err.find("版：2026-05-02"), std::string::npos);
+  EXPECT_NE(Data({"info"}).Err.find("前の版：なし"), std::string::npos);
+
+  const auto checked = Data({"install", "--allow-small", "--check", older});
+  EXPECT_EQ(checked.Exit, 0);
+  EXPECT_NE(checked.Err.find("古い版に戻ります"), std::string::npos) << checked.Err;
+
+  const auto back = Data({"install", "--allow-small", "--allow-older", older});
+  EXPECT_EQ(back.Exit, 0) << back.Err;
+  EXPECT_NE(back.Err.find("古い版に戻しました："), std::string::npos) << back.Err;
+  EXPECT_NE(Data({"info"}).Err.find("版：2026-05-01"), std::string::npos);
+}
+
+TEST_F(DataToolTest, ADiffWithAnEditionThatIsNotThereSaysSo) {
+  const auto none = Data({"diff", "previous", "installed"});
+  EXPECT_EQ(none.Exit, 2);
+  EXPECT_NE(none.Err.find("前の版はありません"), std::string::npos) << none.Err;
+  EXPECT_EQ(none.Err.find("開けません"), std::string::npos) << none.Err;
+  ASSERT_EQ(Data({"install", "--allow-small", Edition("千代田", 1)}).Exit, 0);
+  const auto first = Data({"diff", "previous", "installed"});
+  EXPECT_EQ(first.Exit, 2);
+  EXPECT_NE(first.Err.find("前の版はありません"), std::string::npos) << first.Err;
+  const auto installed = Data({"diff", "installed", Dir / "nothing"});
+  EXPECT_EQ(installed.Exit, 2);
+}
+
+TEST_F(DataToolTest, TheOfficesFileIsShownWithoutAnyKenAllEdition) {
+  test::WriteBytes(Dir / "JIGYOSYO.CSV", test::JigyosyoLine("1008926", "東京都", "総務省"));
+  const auto installed = Data({"install", "--allow-small", Dir / "JIGYOSYO.CSV"});
+  ASSERT_EQ(installed.Exit, 0) << installed.Err;
+  const auto info = Data({"info"});
+  EXPECT_EQ(info.Exit, 3);
+  EXPECT_NE(info.Err.find("KEN_ALL.CSV がありません"), std::string::npos) << info.Err;
+  EXPECT_NE(info.Err.find("事業所の個別郵便番号データ："), std::string::npos) << info.Err;
+}
+
+// An installation (bin/ and share/sorano/ as cmake --install lays them out) used by an account
+// that has never run any of the programs.
+class InstalledForANewAccount : public DataToolTest {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(Prefix / "bin");
+    for (const char* program : {SORANO_DATA_PROGRAM, SORANO_CHECK_PROGRAM}) {
+      std::filesystem::copy_file(program,
+                                 Prefix / "bin" / std::filesystem::path(program).filename());
+    }
+    // The shipped edition and offices' file, as the build stages and installs them.
+    const std::string shipped = Prefix / "share/sorano/data";
+    ASSERT_EQ(
+        test::RunProgram(Dir, {"install", "--allow-small", Edition("千代田", 1), "--data", shipped},
+                         SORANO_DATA_PROGRAM)
+            .Exit,
+        0);
+    test::WriteBytes(Dir / "JIGYOSYO.CSV",
+                     test::Sj("13101,\"ｿｳﾑｼｮｳ\",\"総務省\",\"東京都\",\"千代田区\",\"霞が関\","
+                              "\"２丁目１－２\",\"1008926\",\"100  \",\"銀座\",0,0,0\r\n"));
+    ASSERT_EQ(
+        test::RunProgram(Dir, {"install", "--allow-small", Dir / "JIGYOSYO.CSV", "--data", shipped},
+                         SORANO_DATA_PROGRAM)
+            .Exit,
+        0);
+    std::filesystem::create_directories(Home);
+  }
+
+  test::Outcome Installed(const char* program, const std::vector<std::string>& args) {
+    return test::RunProgram(Dir, args, Prefix / "bin" / program);
+  }
+
+  std::filesystem::path Prefix = std::filesystem::path(Dir.Path()) / "usr";
+  std::string Home = Dir / "home";
+  test::ScopedVariable HomeVariable{"HOME", Home};
+  test::ScopedVariable DataHome{"XDG_DATA_HOME", ""};
+  test::ScopedVariable StateHome{"XDG_STATE_HOME", ""};
+};
+
+TEST_F(InstalledForANewAccount, TheCheckRunsWithTheDefaultSettingAndFindsTheOfficesFile) {
+  test::WriteBytes(Dir / "book.csv",
+                   test::Sj("氏名,郵便番号,住所\r\n山田,100-0001,東京都千代田区千代田\r\n"
+                            "総務,1008926,東京都千代田区霞が関2-1-2\r\n"));
+  const auto run = Installed("sorano-check", {"--postal", "2", "--address", "3", "--header",
+                                              "--explain", Dir / "book.csv"});
+  EXPECT_EQ(run.Exit, 0) << run.Err;
+  EXPECT_NE(test::Show(run.Out).find("東京都千代田区千代田,ＯＫ！"), std::string::npos)
+      << test::Show(run.Out);
+  EXPECT_NE(test::Show(run.Out).find("事業所の個別番号です（総務省"), std::string::npos)
+      << test::Show(run.Out);
+  EXPECT_EQ(run.Err.find("JIGYOSYO"), std::string::npos) << run.Err;
+  // The user's folders are made; no setting is written until the window writes one.
+  EXPECT_TRUE(std::filesystem::is_directory(Home + "/.local/share/sorano/data"));
+  EXPECT_TRUE(std::filesystem::is_directory(Home + "/.local/state/sorano"));
+  EXPECT_FALSE(std::filesystem::exists(Home + "/.local/share/sorano/data/setup.dat"));
+}
+
+TEST_F(InstalledForANewAccount, TheFirstUpdateKeepsTheShippedEditionToGoBackTo) {
+  const auto shipped = Installed("sorano-data", {"info"});
+  EXPECT_EQ(shipped.Exit, 0) << shipped.Err;
+  EXPECT_NE(shipped.Err.find("（同梱の版）"), std::string::npos) << shipped.Err;
+  EXPECT_NE(shipped.Err.find("事業所の個別郵便番号データ："), std::string::npos) << shipped.Err;
+
+  const auto update = Installed("sorano-data", {"install", "--allow-small", Edition("一ツ橋", 2)});
+  ASSERT_EQ(update.Exit, 0) << update.Err;
+  EXPECT_NE(update.Err.find("変更 1 件"), std::string::npos) << update.Err;
+  const auto info = Installed("sorano-data", {"info"});
+  EXPECT_NE(info.Err.find("版：2026-05-02"), std::string::npos) << info.Err;
+  EXPECT_NE(info.Err.find("前の版：2026-05-01"), std::string::npos) << info.Err;
+  // The offices' file shipped is still found beside the user's own edition.
+  EXPECT_NE(info.Err.find("事業所の個別郵便番号データ："), std::string::npos) << info.Err;
+
+  const auto diff = Installed("sorano-data", {"diff", "previous", "installed"});
+  EXPECT_EQ(diff.Exit, 0) << diff.Err;
+  EXPECT_NE(test::Show(diff.Out).find("変更,1000001"), std::string::npos);
+
+  const auto back = Installed("sorano-data", {"rollback"});
+  EXPECT_EQ(back.Exit, 0) << back.Err;
+  EXPECT_NE(back.Err.find("前の版に戻しました：2026-05-01"), std::string::npos) << back.Err;
+}
+
+TEST_F(DataToolTest, HelpNamesEveryOption) {
+  const auto help = test::RunProgram(Dir, {"--help"}, SORANO_DATA_PROGRAM);
+  EXPECT_EQ(help.Exit, 0);
+  for (const char* option :
+       {"install FILE", "--check", "--allow-older", "--allow-small", "diff OLD NEW", "--book",
+        "rollback", "--jigyosyo", "--data DIR", "--encoding", "例:"}) {
+    EXPECT_NE(help.Out.find(option), std::string::npos) << option;
+  }
+}
+
 TEST_F(DataToolTest, WrongCommandsAreUsageErrors) {
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
            {}, {"frobnicate"}, {"install"}, {"diff", "a"}, {"diff", "a", "b", "--book", "x.csv"}}) {

@@ -22,6 +22,29 @@ TEST(InstallationTest, TheBuildFolderKeepsEverythingBesideTheProgram) {
   EXPECT_EQ(layout.SetupRoot, root / "sorano");
   EXPECT_EQ(layout.WorkDir, root / "sorano/work");
   EXPECT_EQ(PostalDataFolder(layout), root / "sorano/data");
+  // The shipped data are the updated ones; no folder of the user's is made.
+  EXPECT_EQ(ShippedDataFolder(layout), "");
+  EXPECT_TRUE(MakeUserFolders(layout));
+  EXPECT_FALSE(std::filesystem::exists(root / "sorano/work"));
+}
+
+TEST(InstallationTest, ANewAccountsFoldersAreMadeAsTheProgramsNeedThem) {
+  test::TempDir root;
+  std::filesystem::create_directories(root / "usr/bin");
+  std::filesystem::create_directories(root / "usr/share/sorano/data");
+  // A home with nothing of the program's in it yet, not even ~/.local.
+  std::filesystem::create_directories(root / "home");
+  test::ScopedVariable home("HOME", root / "home");
+  test::ScopedVariable data("XDG_DATA_HOME", "");
+  test::ScopedVariable state("XDG_STATE_HOME", "");
+  const InstallationLayout layout = FindInstallation(root / "usr/bin");
+  ASSERT_TRUE(layout.Installed);
+  EXPECT_TRUE(MakeUserFolders(layout));
+  EXPECT_TRUE(std::filesystem::is_directory(root / "home/.local/share/sorano/data"));
+  EXPECT_TRUE(std::filesystem::is_directory(root / "home/.local/state/sorano"));
+  // The work folder itself is the window's to make and remove.
+  EXPECT_FALSE(std::filesystem::exists(layout.WorkDir));
+  EXPECT_TRUE(MakeUserFolders(layout));
 }
 
 TEST(InstallationTest, AnInstallationWritesToTheUsersFoldersAndReadsThemFirst) {
@@ -41,6 +64,12 @@ TEST(InstallationTest, AnInstallationWritesToTheUsersFoldersAndReadsThemFirst) {
   ASSERT_TRUE(MakeFolders(layout.DataDir));
   test::WriteBytes(layout.DataDir + "/KEN_ALL.CSV", "x");
   EXPECT_EQ(PostalDataFolder(layout), layout.DataDir);
+
+  // Each data file is looked for on its own.
+  EXPECT_EQ(DataFileFolder(layout, "JIGYOSYO.CSV"), layout.AppDir + "/data");
+  test::WriteBytes(layout.DataDir + "/JIGYOSYO.CSV", "x");
+  EXPECT_EQ(DataFileFolder(layout, "JIGYOSYO.CSV"), layout.DataDir);
+  EXPECT_EQ(ShippedDataFolder(layout), layout.AppDir + "/data");
 
   // Without the XDG variables, the home folder's defaults.
   test::ScopedVariable home("HOME", root / "home");

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "support/ProgramRun.h"
 #include "support/TestSupport.h"
 
 namespace sorano {
@@ -24,7 +25,7 @@ std::string WriteRecordingOpener(const test::TempDir& dir, const std::string& ou
 // Waits for a started program's output file; the child runs on its own, so this is the one
 // place a test has to wait.
 std::string WaitForFile(const std::string& path) {
-  for (int i = 0; i < 500 && !std::filesystem::exists(path); ++i) {
+  for (int i = 0; i < test::GuardSeconds * 100 && !std::filesystem::exists(path); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return test::ReadBytes(path);
@@ -82,7 +83,7 @@ TEST(PosixDesktopLauncher, AWatchedOpenerTellsHowItEnded) {
     auto run = PosixDesktopLauncher(c.Opener).OpenFileWatched(dir / "doc.pdf", dir.Path());
     ASSERT_NE(run, nullptr);
     std::optional<int> status;
-    for (int i = 0; i < 500 && !(status = run->ExitStatus()); ++i) {
+    for (int i = 0; i < test::GuardSeconds * 100 && !(status = run->ExitStatus()); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_EQ(status, c.Status);

@@ -109,6 +109,30 @@ TEST_F(PostalDataStoreTest, AnInstallKeepsTheAddressIndexBesideTheRecords) {
             std::vector<std::string>{"1000001"});
 }
 
+TEST_F(PostalDataStoreTest, TheShippedEditionStandsUntilTheFirstUpdateAndIsKeptAsThePrevious) {
+  // An installation: the shipped folder is only read; the user's folder is empty.
+  const std::string shipped = Dir / "share/data";
+  PostalDataStore(shipped).Install(Edition("千代田", 1));
+  const std::string shippedBytes = test::ReadBytes(shipped + "/KEN_ALL.CSV");
+  PostalDataStore user(Data, shipped);
+  EXPECT_EQ(user.Current(PostalKind::KenAll)->Date, (EditionDate{2026, 5, 1}));
+  EXPECT_EQ(user.CurrentCsvPath(PostalKind::KenAll), shipped + "/KEN_ALL.CSV");
+  EXPECT_FALSE(user.Current(PostalKind::Jigyosyo));
+  EXPECT_FALSE(user.HasPrevious(PostalKind::KenAll));
+
+  user.Install(Edition("一ツ橋", 2));
+  EXPECT_EQ(Lookup(), "東京都千代田区一ツ橋");
+  EXPECT_EQ(user.CurrentCsvPath(PostalKind::KenAll), Data + "/KEN_ALL.CSV");
+  EXPECT_EQ(user.Previous(PostalKind::KenAll)->Date, (EditionDate{2026, 5, 1}));
+  EXPECT_EQ(Entries(), Complete);
+  // Back to the shipped edition, with its prepared form; the shipped folder is untouched.
+  user.Rollback(PostalKind::KenAll);
+  EXPECT_EQ(Lookup(), "東京都千代田区千代田");
+  EXPECT_EQ(user.Current(PostalKind::KenAll)->Date, (EditionDate{2026, 5, 1}));
+  EXPECT_EQ(test::ReadBytes(shipped + "/KEN_ALL.CSV"), shippedBytes);
+  EXPECT_FALSE(std::filesystem::exists(shipped + "/KEN_ALL.previous"));
+}
+
 TEST_F(PostalDataStoreTest, AFileCopiedOverByHandIsNotTakenForTheRecordedEdition) {
   Store.Install(Edition("千代田", 1));
   EXPECT_EQ(InstalledEdition(Data + "/KEN_ALL.CSV"), (EditionDate{2026, 5, 1}));

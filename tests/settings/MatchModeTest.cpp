@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "stringlist/Cp932.h"
 #include "stringlist/Errors.h"
@@ -56,7 +57,8 @@ TEST_F(MatchModeTest, LoadWritesTheDefaultWhereTheFileIsMissingOrUnrecognised) {
       {"MatchNone with further lines", none + "\r\nmore\r\n", false, MatchMode::MatchNone},
       {"trailing space", StoredLine(MatchMode::MatchSkipPrefecture) + " \r\n", true,
        MatchMode::MatchAll},
-      {"half-width colon", Sj("住所照合チェック処理:照合を行わない\r\n"), true, MatchMode::MatchAll},
+      {"half-width colon", Sj("住所照合チェック処理:照合を行わない\r\n"), true,
+       MatchMode::MatchAll},
       {"only CR LF", "\r\n", true, MatchMode::MatchAll},
       {"LF line end", none + "\n", false, MatchMode::MatchNone},
   };
@@ -71,10 +73,47 @@ TEST_F(MatchModeTest, LoadWritesTheDefaultWhereTheFileIsMissingOrUnrecognised) {
 }
 
 TEST_F(MatchModeTest, AByteOrderMarkIsReadAndWrittenBack) {
-  WriteBytes(Path, "\xEF\xBB\xBF" "住所照合チェック処理：照合を行わない\r\n");
+  WriteBytes(Path,
+             "\xEF\xBB\xBF"
+             "住所照合チェック処理：照合を行わない\r\n");
   EXPECT_EQ(LoadMatchMode(App, Lines), MatchMode::MatchNone);
   SaveMatchMode(App, Lines, MatchMode::MatchAll);
-  EXPECT_EQ(ReadBytes(Path), "\xEF\xBB\xBF" "住所照合チェック処理：すべての照合を行う\r\n");
+  EXPECT_EQ(ReadBytes(Path),
+            "\xEF\xBB\xBF"
+            "住所照合チェック処理：すべての照合を行う\r\n");
+}
+
+TEST_F(MatchModeTest, APeekReadsAsALoadWouldAndWritesNothing) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> file;  // nullopt: no file
+    std::optional<MatchMode> expect;
+  };
+  const Case cases[] = {
+      {"no file: the default", std::nullopt, MatchMode::MatchAll},
+      {"each stored line", StoredLine(MatchMode::MatchSkipPrefecture) + "\r\n",
+       MatchMode::MatchSkipPrefecture},
+      {"with a byte-order mark", "\xEF\xBB\xBF住所照合チェック処理：照合を行わない\r\n",
+       MatchMode::MatchNone},
+      {"a line that is no setting: the default", "something else\r\n", MatchMode::MatchAll},
+      {"no line: unreadable", "", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(Path);
+    if (c.file) WriteBytes(Path, *c.file);
+    EXPECT_EQ(PeekMatchMode(App), c.expect);
+    EXPECT_EQ(std::filesystem::exists(Path), c.file.has_value());
+    if (c.file) {
+      EXPECT_EQ(ReadBytes(Path), *c.file);
+    }
+  }
+  // Neither a missing data folder nor a folder in the file's place is made or changed.
+  std::filesystem::remove_all(App + "/data");
+  EXPECT_EQ(PeekMatchMode(App), MatchMode::MatchAll);
+  EXPECT_FALSE(std::filesystem::exists(App + "/data"));
+  std::filesystem::create_directories(Path);
+  EXPECT_EQ(PeekMatchMode(App), std::nullopt);
 }
 
 TEST_F(MatchModeTest, Failures) {

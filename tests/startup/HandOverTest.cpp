@@ -11,6 +11,7 @@
 #include "platform/FileSystem.h"
 #include "platform/UserFolders.h"
 #include "support/FakeLauncher.h"
+#include "support/ProgramRun.h"
 #include "support/TestSupport.h"
 
 namespace sorano {
@@ -176,7 +177,7 @@ TEST(PosixLauncher, TellsWhenAStartedProgramHasEnded) {
   PosixDesktopLauncher launcher;
   const auto program = launcher.StartWatchedProgram("/bin/sh", {"-c", "exit 3"});
   ASSERT_NE(program, nullptr);
-  for (int tries = 0; tries < 1000 && !program->ExitStatus(); ++tries) {
+  for (int tries = 0; tries < test::GuardSeconds * 100 && !program->ExitStatus(); ++tries) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_EQ(program->ExitStatus(), 3);

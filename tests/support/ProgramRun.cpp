@@ -30,7 +30,7 @@ int StartCaughtProgram(const TempDir& dir, const std::vector<std::string>& args,
 
 int WaitGuarded(int pid) {
   int status = 0;
-  for (int tries = 0; tries < 1000; ++tries) {
+  for (int tries = 0; tries < GuardSeconds * 100; ++tries) {
     if (::waitpid(pid, &status, WNOHANG) == pid) {
       return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
     }

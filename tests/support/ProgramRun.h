@@ -15,9 +15,13 @@ struct Outcome {
   std::string Err;  // standard error, bytes (UTF-8 for the programs' messages)
 };
 
+// How long a program may run before it counts as hanging: long enough for any run of the tests
+// on a busy machine under the sanitizers, so that only a program that hangs ever meets it.
+inline constexpr int GuardSeconds = 240;
+
 // Runs `program` with `args` (no shell), standard output and error caught in files of `dir`.
-// A program still running after about ten seconds is killed (Exit -1), so that one that hangs
-// fails its test instead of hanging it.
+// A program still running after GuardSeconds is killed (Exit -1), so that one that hangs fails
+// its test instead of hanging it.
 Outcome RunProgram(const TempDir& dir, const std::vector<std::string>& args,
                    const std::string& program);
 
@@ -26,7 +30,7 @@ Outcome RunProgram(const TempDir& dir, const std::vector<std::string>& args,
 int StartCaughtProgram(const TempDir& dir, const std::vector<std::string>& args,
                        const std::string& program);
 
-// Waits for the process `pid` for about ten seconds at most, then kills it. Its exit code,
+// Waits for the process `pid` for GuardSeconds at most, then kills it. Its exit code,
 // 1000 + the signal that ended it, or -1 when it had to be killed.
 int WaitGuarded(int pid);
 

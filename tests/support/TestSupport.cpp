@@ -46,6 +46,24 @@ ScopedVariable::~ScopedVariable() {
   }
 }
 
+PrivateHome::PrivateHome() : Home_(Root_ / "home") {
+  const std::pair<const char*, std::string> folders[] = {
+      {"HOME", Home_},
+      {"XDG_CONFIG_HOME", Home_ + "/.config"},
+      {"XDG_DATA_HOME", Home_ + "/.local/share"},
+      {"XDG_STATE_HOME", Home_ + "/.local/state"},
+      {"XDG_CACHE_HOME", Home_ + "/.cache"},
+      {"XDG_DESKTOP_DIR", Home_ + "/Desktop"},
+      {"XDG_RUNTIME_DIR", Root_ / "runtime"},
+  };
+  for (const auto& [name, folder] : folders) {
+    std::filesystem::create_directories(folder);
+    Variables_.push_back(std::make_unique<ScopedVariable>(name, folder));
+  }
+  // The runtime folder must be the user's alone, or Qt refuses it.
+  std::filesystem::permissions(Root_ / "runtime", std::filesystem::perms::owner_all);
+}
+
 std::string ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream out;

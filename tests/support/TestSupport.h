@@ -1,9 +1,11 @@
 #pragma once
 // Helpers the tests share: code page 932 literals, temporary folders, and the real postal file.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sorano::test {
 
@@ -40,6 +42,22 @@ class ScopedVariable {
  private:
   const char* Name_;
   std::optional<std::string> Old_;
+};
+
+// A home of the test program's own while it lives: HOME, the XDG base folders
+// (XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_STATE_HOME, XDG_CACHE_HOME), the desktop folder and
+// the runtime folder all point into a fresh temporary folder, so that nothing a test does (nor
+// a program it starts) reads or writes the user's own ~/.config, ~/.local or desktop.
+class PrivateHome {
+ public:
+  PrivateHome();
+  // The home folder.
+  const std::string& Path() const { return Home_; }
+
+ private:
+  TempDir Root_;
+  std::string Home_;
+  std::vector<std::unique_ptr<ScopedVariable>> Variables_;
 };
 
 // Reads and writes whole files as bytes.

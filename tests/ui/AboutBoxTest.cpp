@@ -156,5 +156,5 @@ class AboutBoxTest : public QObject {
   }
 };
 
-QTEST_MAIN(AboutBoxTest)
+SORANO_UI_TEST_MAIN(AboutBoxTest)
 #include "AboutBoxTest.moc"

@@ -1,14 +1,46 @@
-// The desktop program as a user starts it: without a display it says so and ends cleanly, and
-// Qt's own texts are Japanese.
+// The desktop program as a user starts it: without a display it says so and ends cleanly,
+// --help prints the usage without opening a window, and Qt's own texts are Japanese.
 
+#include <QFile>
 #include <QFileDialog>
 #include <QLocale>
 #include <QProcess>
 #include <QtTest>
 
+#include "UiTestSupport.h"
 #include "ui/Application.h"
 
 using namespace sorano;
+
+namespace {
+
+// An X display number that nothing on the machine serves: no socket of it (in the file system
+// or in the abstract name space) and no lock file. A fixed number may be taken by anything.
+QString UnservedDisplay() {
+  QFile sockets(QStringLiteral("/proc/net/unix"));
+  const QString listed =
+      sockets.open(QIODevice::ReadOnly) ? QString::fromLatin1(sockets.readAll()) : QString();
+  for (int n = 4000 + static_cast<int>(QCoreApplication::applicationPid() % 1000); n < 6000; ++n) {
+    const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
+    if (QFile::exists(socket) || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) ||
+        listed.contains(socket + QLatin1Char('\n'))) {
+      continue;
+    }
+    return QStringLiteral(":%1").arg(n);
+  }
+  return {};
+}
+
+// The program's environment without any display.
+QProcessEnvironment WithoutDisplay() {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    environment.remove(QString::fromLatin1(name));
+  }
+  return environment;
+}
+
+}  // namespace
 
 class DesktopProgramTest : public QObject {
   Q_OBJECT
@@ -19,8 +51,7 @@ class DesktopProgramTest : public QObject {
     QTest::addColumn<QString>("platform");
     QTest::newRow("no display named") << ""
                                       << "";
-    QTest::newRow("a display nobody serves") << ":97"
-                                             << "";
+    QTest::newRow("a display nobody serves") << UnservedDisplay() << "";
     QTest::newRow("a platform Qt does not have") << ""
                                                  << "no-such-platform";
   }
@@ -28,22 +59,43 @@ class DesktopProgramTest : public QObject {
   void withoutADisplayItSaysSoAndEnds() {
     QFETCH(QString, display);
     QFETCH(QString, platform);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-      environment.remove(QString::fromLatin1(name));
-    }
+    QProcessEnvironment environment = WithoutDisplay();
     if (!display.isEmpty()) environment.insert("DISPLAY", display);
     if (!platform.isEmpty()) environment.insert("QT_QPA_PLATFORM", platform);
     QProcess program;
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(SORANO_PROGRAM), {});
-    QVERIFY(program.waitForFinished(30000));
+    // Only a guard against a program that hangs: on a busy machine a start may take long.
+    QVERIFY(program.waitForFinished(300000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 1);
     const QString said = QString::fromUtf8(program.readAllStandardError());
     QVERIFY2(said.contains(QStringLiteral("デスクトップの画面（ディスプレイ）が必要です")),
              qPrintable(said));
     QVERIFY(said.contains(QStringLiteral("sorano-check")));
+  }
+
+  void helpPrintsTheUsageAndOpensNoWindow_data() {
+    QTest::addColumn<QString>("option");
+    QTest::newRow("--help") << "--help";
+    QTest::newRow("-h") << "-h";
+  }
+
+  void helpPrintsTheUsageAndOpensNoWindow() {
+    QFETCH(QString, option);
+    QProcess program;
+    // No display at all: the usage needs none, and a window could not open.
+    program.setProcessEnvironment(WithoutDisplay());
+    program.start(QStringLiteral(SORANO_PROGRAM), {option});
+    QVERIFY(program.waitForFinished(300000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    const QString usage = QString::fromUtf8(program.readAllStandardOutput());
+    QVERIFY2(usage.startsWith(QStringLiteral("使い方: sorano [住所録.csv]")), qPrintable(usage));
+    for (const char* said : {"BOM", "sorano-check", "--help"}) {
+      QVERIFY2(usage.contains(QString::fromUtf8(said)), said);
+    }
+    QCOMPARE(program.readAllStandardError(), QByteArray());
   }
 
   void qtsOwnTextsAreJapanese() {
@@ -64,5 +116,5 @@ class DesktopProgramTest : public QObject {
   }
 };
 
-QTEST_MAIN(DesktopProgramTest)
+SORANO_UI_TEST_MAIN(DesktopProgramTest)
 #include "DesktopProgramTest.moc"

@@ -37,18 +37,19 @@ class FileSelectTest : public QObject {
     test::UiFixture f;
     const QString current = QDir::currentPath();
     QFileDialog dialog;
+    dialog.setObjectName("Dialog");
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     FileSelect_BCB select;
     select.Filter = filter;
     select.Title = title;
     QString filterWhileShown, titleWhileShown, folderWhileShown;
-    QObject context;
-    QTimer::singleShot(0, &context, [&] {
-      filterWhileShown = dialog.findChild<QComboBox*>("fileTypeCombo")->currentText();
-      titleWhileShown = dialog.windowTitle();
-      folderWhileShown = dialog.directory().path();
-      dialog.reject();
-    });
+    test::DialogScript script({{"Dialog", [&](QDialog&) {
+                                  filterWhileShown =
+                                      dialog.findChild<QComboBox*>("fileTypeCombo")->currentText();
+                                  titleWhileShown = dialog.windowTitle();
+                                  folderWhileShown = dialog.directory().path();
+                                  dialog.reject();
+                                }}});
     QVERIFY(!select.SelectFile(dialog));
     QCOMPARE(filterWhileShown, shownFilter);
     QCOMPARE(dialog.nameFilters(), QStringList{shownFilter});
@@ -59,5 +60,5 @@ class FileSelectTest : public QObject {
   }
 };
 
-QTEST_MAIN(FileSelectTest)
+SORANO_UI_TEST_MAIN(FileSelectTest)
 #include "FileSelectTest.moc"

@@ -137,6 +137,40 @@ class ImportTest : public QObject {
     QVERIFY(!main.Continue1->isEnabled());
   }
 
+  void theEncodingReadIsShownBesideThePath_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("firstName");
+    QTest::newRow("code page 932")
+        << QByteArray::fromStdString(test::Sj("氏名,郵便番号\r\n")) << "文字コード：シフトJIS"
+        << "氏名";
+    QTest::newRow("UTF-8 with a mark")
+        << QByteArray("\xEF\xBB\xBF氏名,郵便番号\r\n") << "文字コード：UTF-8（BOM付き）"
+        << "氏名";
+    QTest::newRow("UTF-8 without a mark")
+        << QByteArray("氏名,郵便番号\r\n") << "文字コード：UTF-8（BOMなし）"
+        << "氏名";
+  }
+
+  void theEncodingReadIsShownBesideThePath() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, shown);
+    QFETCH(QString, firstName);
+    test::UiFixture f;
+    test::WriteBytes(f.Desktop + "/book.csv", bytes.toStdString());
+    TMainForm main(f.Services);
+    QVERIFY(main.Label4->text().isEmpty());
+    main.Edit1->setText(QString::fromStdString(f.Desktop + "/book.csv"));
+    QCOMPARE(main.Label4->text(), shown);
+    QCOMPARE(Qs(main.FirstLineFields.at(0)), firstName);
+    // A path that names no book any more takes the word away, and so does the reset.
+    main.Edit1->setText(QString::fromStdString(f.Desktop + "/book.cs"));
+    QVERIFY(main.Label4->text().isEmpty());
+    main.Edit1->setText(QString::fromStdString(f.Desktop + "/book.csv"));
+    main.Reset1Execute();
+    QVERIFY(main.Label4->text().isEmpty());
+  }
+
   void columnsListedInBothFormsAndTheHeaderToggle() {
     test::UiFixture f;
     test::WriteBytes(f.Desktop + "/book.csv", test::Sj(NamedBook));
@@ -371,13 +405,9 @@ class ImportTest : public QObject {
     test::WriteBytes(book, "a,b\r\n");
     TMainForm main(f.Services);
     auto choose = [&] {
-      QTimer::singleShot(0, &main, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        QVERIFY(dialog != nullptr);
-        dialog->selectFile(QString::fromStdString(book));
-        QMetaObject::invokeMethod(dialog, "accept");
-      });
+      test::DialogScript script({{"OpenDialog1", test::PickFile(book)}});
       main.Button1Click();
+      QCOMPARE(script.Met, QStringList{"OpenDialog1"});
     };
     choose();
     QCOMPARE(main.ComboBoxes[3]->count(), 3);
@@ -394,25 +424,28 @@ class ImportTest : public QObject {
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
     bool popupSeen = false;
-    QTimer::singleShot(0, &main, [&] {
-      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-      QVERIFY(dialog != nullptr);
-      auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-      QVERIFY(name != nullptr);
-      name->setFocus();
-      // Typing part of a name shows the completion list once the folder has been read.
-      QTRY_VERIFY_WITH_TIMEOUT(
-          [&] {
-            name->clear();
-            QTest::keyClicks(name, "boo");
-            return QApplication::activePopupWidget() != nullptr;
-          }(),
-          5000);
-      popupSeen = true;
-      QTest::keyClicks(name, "k.csv");
-      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-      if (dialog->isVisible()) QTest::keyClick(name, Qt::Key_Return);
-    });
+    test::DialogScript script({{"OpenDialog1", [&](QDialog& d) {
+                                  auto* dialog = &d;
+                                  auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+                                  QVERIFY(name != nullptr);
+                                  name->setFocus();
+                                  // Typing part of a name shows the completion list once the folder
+                                  // has been read.
+                                  QTRY_VERIFY_WITH_TIMEOUT(
+                                      [&] {
+                                        name->clear();
+                                        QTest::keyClicks(name, "boo");
+                                        return QApplication::activePopupWidget() != nullptr;
+                                      }(),
+                                      60000);
+                                  popupSeen = true;
+                                  QTest::keyClicks(name, "k.csv");
+                                  // Enter goes where a user's key goes: to the list of
+                                  // completions while it is shown, which passes it on.
+                                  QWidget* list = QApplication::activePopupWidget();
+                                  QTest::keyClick(list != nullptr ? list : name, Qt::Key_Return);
+                                  if (dialog->isVisible()) QTest::keyClick(name, Qt::Key_Return);
+                                }}});
     main.Button1Click();
     QVERIFY(popupSeen);
     QCOMPARE(main.Edit1->text(), QString::fromStdString(f.Desktop + "/book.csv"));
@@ -540,5 +573,5 @@ class ImportTest : public QObject {
   }
 };
 
-QTEST_MAIN(ImportTest)
+SORANO_UI_TEST_MAIN(ImportTest)
 #include "ImportTest.moc"

@@ -32,15 +32,14 @@ QStringList MenuTexts(const QMenu* menu) {
   return texts;
 }
 
-// Runs `whileOpen` on the next modal dialog named `name` once it shows, then closes it.
+// Runs `whileOpen` on the next modal dialog named `name` once it shows, then closes it; the
+// script lives as long as `context`.
 void OnNextDialog(QObject* context, const QString& name, std::function<void(QDialog&)> whileOpen) {
-  QTimer::singleShot(0, context, [=] {
-    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    QVERIFY(dialog != nullptr);
-    QCOMPARE(dialog->objectName(), name);
-    whileOpen(*dialog);
-    dialog->reject();
-  });
+  auto* script = new test::DialogScript({{name, [whileOpen](QDialog& dialog) {
+                                            whileOpen(dialog);
+                                            dialog.reject();
+                                          }}});
+  script->setParent(context);
 }
 
 }  // namespace
@@ -202,30 +201,30 @@ class MainFormTest : public QObject {
     QString title, shownFilter, accept, folder;
     QStringList filters;
     QStringList listed;
-    QObject context;
-    QTimer::singleShot(0, &context, [&] {
-      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-      QVERIFY(dialog != nullptr);
-      title = dialog->windowTitle();
-      shownFilter = dialog->findChild<QComboBox*>("fileTypeCombo")->currentText();
-      filters = dialog->nameFilters();
-      accept = dialog->labelText(QFileDialog::Accept);
-      folder = dialog->directory().path();
-      // Only a name field without the focus takes the choice, so it is made before waiting.
-      dialog->selectFile(QString::fromStdString(book));
-      const auto* files = dialog->findChild<QFileSystemModel*>();
-      // The folder is read in the background; wait for the three books, then take the listing.
-      const bool both = QTest::qWaitFor([&] {
-        const QModelIndex root = files->index(folder);
-        listed.clear();
-        for (int row = 0; row < files->rowCount(root); ++row) {
-          listed << files->fileName(files->index(row, 0, root));
-        }
-        return listed.size() >= 3;
-      });
-      QVERIFY2(both, qPrintable(listed.join(", ")));
-      QMetaObject::invokeMethod(dialog, "accept");
-    });
+    test::DialogScript script({{"OpenDialog1", [&](QDialog& d) {
+                                  auto* dialog = static_cast<QFileDialog*>(&d);
+                                  title = dialog->windowTitle();
+                                  shownFilter =
+                                      dialog->findChild<QComboBox*>("fileTypeCombo")->currentText();
+                                  filters = dialog->nameFilters();
+                                  accept = dialog->labelText(QFileDialog::Accept);
+                                  folder = dialog->directory().path();
+                                  const auto* files = dialog->findChild<QFileSystemModel*>();
+                                  // The folder is read in the background; wait for the three
+                                  // books, then take the listing.
+                                  const bool listedAll = QTest::qWaitFor(
+                                      [&] {
+                                        const QModelIndex root = files->index(folder);
+                                        listed.clear();
+                                        for (int row = 0; row < files->rowCount(root); ++row) {
+                                          listed << files->fileName(files->index(row, 0, root));
+                                        }
+                                        return listed.size() >= 3;
+                                      },
+                                      60000);
+                                  QVERIFY2(listedAll, qPrintable(listed.join(", ")));
+                                  test::PickFile(book)(*dialog);
+                                }}});
     main.Button1Click();
     QCOMPARE(title, QStringLiteral("CSVファイルの参照"));
     // Both kinds first, then each alone.
@@ -338,5 +337,5 @@ class MainFormTest : public QObject {
   }
 };
 
-QTEST_MAIN(MainFormTest)
+SORANO_UI_TEST_MAIN(MainFormTest)
 #include "MainFormTest.moc"

@@ -171,5 +171,5 @@ class OptionFormTest : public QObject {
   }
 };
 
-QTEST_MAIN(OptionFormTest)
+SORANO_UI_TEST_MAIN(OptionFormTest)
 #include "OptionFormTest.moc"

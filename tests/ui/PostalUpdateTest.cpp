@@ -31,35 +31,10 @@ using namespace sorano;
 
 namespace {
 
-// Answers the modal dialogs as they come, each by its objectName, until all have been met.
-class DialogScript : public QObject {
- public:
-  explicit DialogScript(std::map<QString, std::function<void(QDialog&)>> steps)
-      : Steps_(std::move(steps)) {
-    Timer_.setInterval(5);
-    connect(&Timer_, &QTimer::timeout, this, [this] {
-      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-      if (dialog == nullptr || Steps_.count(dialog->objectName()) == 0) return;
-      auto step = std::move(Steps_[dialog->objectName()]);
-      Steps_.erase(dialog->objectName());
-      Met << dialog->objectName();
-      step(*dialog);
-    });
-    Timer_.start();
-  }
-  QStringList Met;
-
- private:
-  std::map<QString, std::function<void(QDialog&)>> Steps_;
-  QTimer Timer_;
-};
-
-// Picks `path` in the file dialog.
-std::function<void(QDialog&)> Pick(const std::string& path) {
-  return [path](QDialog& d) {
-    static_cast<QFileDialog&>(d).selectFile(QString::fromStdString(path));
-    QMetaObject::invokeMethod(&d, "accept", Qt::QueuedConnection);
-  };
+// The window's update takes the sample's few lines: the counts a real file must reach are waived.
+void AllowSmall(test::UiFixture& f) {
+  f.Services.PostalRules.MinimumRecords = 1;
+  f.Services.PostalRules.AllPrefectures = false;
 }
 
 void AgeFile(const std::string& path, int days) {
@@ -100,8 +75,7 @@ class PostalUpdateTest : public QObject {
 
   void anUpdateIsShownInstalledAndTakenAtOnceThenUndone() {
     test::UiFixture f;
-    f.Services.PostalRules.MinimumRecords = 1;
-    f.Services.PostalRules.AllPrefectures = false;
+    AllowSmall(f);
     // The new edition: 1000001 moves to another town, 1500001 is retired, 1000002 is new.
     std::string next;
     for (const std::string& line : SplitLines(test::ReadBytes(f.AppDir + "/data/KEN_ALL.CSV"))) {
@@ -120,26 +94,35 @@ class PostalUpdateTest : public QObject {
     ApplicationWindows windows(f.Services);
     TMainForm& main = windows.MainForm();
     CheckProgram& engine = windows.ProgressForm().Engine();
-    // A result whose first record has a code the update moves.
-    windows.ResultForm().FillFromRun(ResultList::FromText(
-        test::Sj(",,,,,,,,\r\n,,100-0001,東京都千代田区千代田,,,,東京都千代田区千代田,ＯＫ！\r\n"
-                 ",,1600022,東京都新宿区新宿,,,,東京都新宿区新宿,ＯＫ！\r\n")));
+    // A result whose first record has a code the update moves; the book had its column names
+    // in line 1, so that record stands in the book's line 2.
+    windows.ResultForm().FillFromRun(
+        ResultList::FromText(test::Sj(
+            ",,,,,,,,\r\n,,100-0001,東京都千代田区千代田,,,,東京都千代田区千代田,ＯＫ！\r\n"
+            ",,1600022,東京都新宿区新宿,,,,東京都新宿区新宿,ＯＫ！\r\n")),
+        {std::nullopt, true});
     QVERIFY(!main.PostalRollback1->isEnabled());
 
-    QString counts, affected;
-    DialogScript script(
-        {{"OpenDialog2", Pick(file)}, {"PostalUpdateForm", [&](QDialog& d) {
-                                         auto& form = static_cast<TPostalUpdateForm&>(d);
-                                         counts = form.Label3->text();
-                                         affected = form.Label4->text();
-                                         QCOMPARE(form.ChangesGrid->model()->rowCount(), 3);
-                                         QCOMPARE(form.AffectedGrid->model()->rowCount(), 1);
-                                         form.UpdateButton->click();
-                                       }}});
+    QString counts, affected, line;
+    bool updateIsDefault = false;
+    test::DialogScript script({{"OpenDialog2", test::PickFile(file)},
+                               {"PostalUpdateForm", [&](QDialog& d) {
+                                  auto& form = static_cast<TPostalUpdateForm&>(d);
+                                  counts = form.Label3->text();
+                                  affected = form.Label4->text();
+                                  line = form.AffectedGrid->model()->index(0, 0).data().toString();
+                                  updateIsDefault = form.UpdateButton->isDefault();
+                                  QCOMPARE(form.ChangesGrid->model()->rowCount(), 3);
+                                  QCOMPARE(form.AffectedGrid->model()->rowCount(), 1);
+                                  form.UpdateButton->click();
+                                }}});
     main.PostalUpdate1->trigger();
     QCOMPARE(script.Met, QStringList({"OpenDialog2", "PostalUpdateForm"}));
     QCOMPARE(counts, QStringLiteral("郵便番号の追加 1 件、廃止 1 件、住所の変更 1 件"));
     QVERIFY2(affected.contains("1 行"), qPrintable(affected));
+    // Numbered as sorano-data diff --book numbers it: the book's line, the names' line counted.
+    QCOMPARE(line, QStringLiteral("2"));
+    QVERIFY(updateIsDefault);
     QVERIFY2(f.Texts().back().endsWith("に更新しました！"), qPrintable(f.Texts().join("|")));
     // The engine answers from the new edition at once, without a restart.
     QCOMPARE(test::Show(engine.ConvertPostalCode("1000001", nullptr)),
@@ -156,6 +139,54 @@ class PostalUpdateTest : public QObject {
              std::string("東京都千代田区千代田"));
   }
 
+  void anOlderEditionIsInstalledOnlyOnTheUsersWordAndSaidAsGoingBack_data() {
+    QTest::addColumn<MessageAnswer>("answer");
+    QTest::newRow("no: the data stay") << MessageAnswer::No;
+    QTest::newRow("yes: back to the older edition") << MessageAnswer::Yes;
+  }
+
+  void anOlderEditionIsInstalledOnlyOnTheUsersWordAndSaidAsGoingBack() {
+    QFETCH(MessageAnswer, answer);
+    test::UiFixture f;
+    AllowSmall(f);
+    test::TempDir downloads;
+    const std::string file = downloads / "KEN_ALL.CSV";
+    const std::string installed = f.AppDir + "/data/KEN_ALL.CSV";
+    test::WriteBytes(file, test::ReadBytes(installed));
+    // The file's own date is its edition: a year before the installed one.
+    AgeFile(file, 365);
+    const std::string before = test::ReadBytes(installed);
+    ApplicationWindows windows(f.Services);
+    bool updateIsDefault = true;
+    QString note;
+    test::DialogScript script(
+        {{"OpenDialog2", test::PickFile(file)}, {"PostalUpdateForm", [&](QDialog& d) {
+                                                   auto& form = static_cast<TPostalUpdateForm&>(d);
+                                                   updateIsDefault = form.UpdateButton->isDefault();
+                                                   note = form.Label2->text();
+                                                   form.UpdateButton->click();
+                                                 }}});
+    f.Messages.Answers = {answer};
+    windows.MainForm().PostalUpdate1->trigger();
+    QVERIFY(!updateIsDefault);
+    QVERIFY2(note.contains(QStringLiteral("古い版です")), qPrintable(note));
+    QVERIFY(f.Texts().size() >= 1);
+    QVERIFY2(f.Texts()[0].endsWith(
+                 QStringLiteral("より古い版です。\n郵便番号データを古い版に戻しますか？")),
+             qPrintable(f.Texts()[0]));
+    QCOMPARE(f.Messages.Boxes[0].Style,
+             MessageStyle::IconQuestion | MessageStyle::YesNo | MessageStyle::DefaultSecond);
+    if (answer == MessageAnswer::No) {
+      QCOMPARE(f.Texts().size(), 1);
+      QVERIFY(!windows.MainForm().PostalRollback1->isEnabled());
+    } else {
+      QCOMPARE(f.Texts().size(), 2);
+      QVERIFY2(f.Texts()[1].endsWith(QStringLiteral("に戻しました！")), qPrintable(f.Texts()[1]));
+      QVERIFY(windows.MainForm().PostalRollback1->isEnabled());
+    }
+    QCOMPARE(test::ReadBytes(installed), before);
+  }
+
   void aRefusedFileChangesNothing_data() {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("reason");
@@ -167,14 +198,13 @@ class PostalUpdateTest : public QObject {
     QFETCH(QByteArray, content);
     QFETCH(QString, reason);
     test::UiFixture f;
-    f.Services.PostalRules.MinimumRecords = 1;
-    f.Services.PostalRules.AllPrefectures = false;
+    AllowSmall(f);
     test::TempDir downloads;
     const std::string file = downloads / "KEN_ALL.CSV";
     test::WriteBytes(file, content.toStdString());
     const std::string before = test::ReadBytes(f.AppDir + "/data/KEN_ALL.CSV");
     ApplicationWindows windows(f.Services);
-    DialogScript script({{"OpenDialog2", Pick(file)}});
+    test::DialogScript script({{"OpenDialog2", test::PickFile(file)}});
     windows.MainForm().PostalUpdate1->trigger();
     QCOMPARE(f.Texts().size(), 1);
     QVERIFY(f.Texts()[0].startsWith("このファイルでは郵便番号データを更新できません。"));
@@ -186,5 +216,5 @@ class PostalUpdateTest : public QObject {
   }
 };
 
-QTEST_MAIN(PostalUpdateTest)
+SORANO_UI_TEST_MAIN(PostalUpdateTest)
 #include "PostalUpdateTest.moc"

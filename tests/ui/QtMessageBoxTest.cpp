@@ -60,19 +60,16 @@ class QtMessageBoxTest : public QObject {
     int shownIcon = -1, shownButtons = -1;
     QWidget* parent = nullptr;
     bool topmost = false;
-    QObject context;
-    QTimer::singleShot(0, &context, [&] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      QVERIFY(box != nullptr);
-      QCOMPARE(box->objectName(), QStringLiteral("MessageBox"));
-      caption = box->windowTitle();
-      text = box->text();
-      shownIcon = box->icon();
-      shownButtons = int(box->standardButtons());
-      parent = box->parentWidget();
-      topmost = box->windowFlags() & Qt::WindowStaysOnTopHint;
-      box->button(QMessageBox::StandardButton(press))->click();
-    });
+    test::DialogScript script({{"MessageBox", [&](QDialog& dialog) {
+                                  auto* box = static_cast<QMessageBox*>(&dialog);
+                                  caption = box->windowTitle();
+                                  text = box->text();
+                                  shownIcon = box->icon();
+                                  shownButtons = int(box->standardButtons());
+                                  parent = box->parentWidget();
+                                  topmost = box->windowFlags() & Qt::WindowStaysOnTopHint;
+                                  box->button(QMessageBox::StandardButton(press))->click();
+                                }}});
     QtMessageBox messages;
     const MessageAnswer got = messages.Show(Sjis("アプリケーションを終了してよろしいですか？"),
                                             Sjis("確認"), style, owned ? Handle(&owner) : nullptr);
@@ -85,6 +82,25 @@ class QtMessageBoxTest : public QObject {
     QCOMPARE(topmost, (style & MessageStyle::Topmost) != 0);
   }
 
+  void enterPressesTheDefaultButton_data() {
+    QTest::addColumn<unsigned>("style");
+    QTest::addColumn<MessageAnswer>("answer");
+    QTest::newRow("Yes by default")
+        << (MessageStyle::IconQuestion | MessageStyle::YesNo) << MessageAnswer::Yes;
+    QTest::newRow("No when asked for")
+        << (MessageStyle::IconQuestion | MessageStyle::YesNo | MessageStyle::DefaultSecond)
+        << MessageAnswer::No;
+  }
+
+  void enterPressesTheDefaultButton() {
+    QFETCH(unsigned, style);
+    QFETCH(MessageAnswer, answer);
+    test::DialogScript script(
+        {{"MessageBox", [](QDialog& box) { QTest::keyClick(&box, Qt::Key_Return); }}});
+    QtMessageBox messages;
+    QCOMPARE(messages.Show(Sjis("古い版に戻しますか？"), Sjis("確認"), style, nullptr), answer);
+  }
+
   void yesNoClosedWithoutAButtonAnswersNo_data() {
     QTest::addColumn<Dismissal>("dismissal");
     QTest::newRow("Esc pressed") << Dismissal::EscapeKey;
@@ -93,16 +109,14 @@ class QtMessageBoxTest : public QObject {
 
   void yesNoClosedWithoutAButtonAnswersNo() {
     QFETCH(Dismissal, dismissal);
-    QObject context;
-    QTimer::singleShot(0, &context, [&] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      QVERIFY(box != nullptr);
-      if (dismissal == Dismissal::EscapeKey) {
-        QTest::keyClick(box, Qt::Key_Escape);
-      } else {
-        box->close();
-      }
-    });
+    test::DialogScript script({{"MessageBox", [&](QDialog& dialog) {
+                                  auto* box = static_cast<QMessageBox*>(&dialog);
+                                  if (dismissal == Dismissal::EscapeKey) {
+                                    QTest::keyClick(box, Qt::Key_Escape);
+                                  } else {
+                                    box->close();
+                                  }
+                                }}});
     QtMessageBox messages;
     QCOMPARE(messages.Show(Sjis("現在の設定内容を破棄します！よろしいですか？"), Sjis("確認"),
                            MessageStyle::IconQuestion | MessageStyle::YesNo, nullptr),
@@ -110,5 +124,5 @@ class QtMessageBoxTest : public QObject {
   }
 };
 
-QTEST_MAIN(QtMessageBoxTest)
+SORANO_UI_TEST_MAIN(QtMessageBoxTest)
 #include "QtMessageBoxTest.moc"

@@ -14,6 +14,8 @@
 #include <filesystem>
 
 #include "UiTestSupport.h"
+#include "settings/MatchMode.h"
+#include "support/ProgramRun.h"
 #include "ui/Application.h"
 #include "ui/QtText.h"
 #include "ui/Unit1.h"
@@ -86,7 +88,10 @@ QByteArray CheckOutput(const Program& p, const QString& filter, const QStringLis
                           "--data", QString::fromStdString(p.Fixture.AppDir + "/data"), "--filter",
                           filter, QString::fromStdString(p.BookPath)} +
                   more);
-  if (!check.waitForFinished(30000) || check.exitCode() != 0) return "sorano-check failed";
+  // Only a guard against a check that hangs.
+  if (!check.waitForFinished(test::GuardSeconds * 1000) || check.exitCode() != 0) {
+    return "sorano-check failed";
+  }
   return check.readAllStandardOutput();
 }
 
@@ -374,6 +379,8 @@ class RunTest : public QObject {
     select(1);
     const QStringList said = f.Texts().filter("JIGYOSYO.CSV");
     QCOMPARE(said.size(), 1);
+    // With the way to get the file.
+    QVERIFY2(said.front().contains("sorano-data install jigyosyo.zip"), qPrintable(said.front()));
     const auto box = f.Messages.Boxes[f.Texts().indexOf(said.front())];
     QCOMPARE(box.Caption, Sjis("情報"));
     QCOMPARE(box.Owner, Handle(&result));
@@ -514,28 +521,105 @@ class RunTest : public QObject {
     QCOMPARE(p.Main.Edit1->text().isEmpty(), !mappingKept);
   }
 
-  void minimisingTheProgressWindowHidesTheMainWindow() {
+  void minimisingTheProgressWindowTakesTheMainWindowOutOfSight_data() {
+    QTest::addColumn<bool>("groupMinimised");
+    QTest::newRow("a window manager that minimises only the dialog") << false;
+    // openbox among others minimises the dialog's owner with it.
+    QTest::newRow("a window manager that minimises the owner too") << true;
+  }
+
+  void minimisingTheProgressWindowTakesTheMainWindowOutOfSight() {
+    QFETCH(bool, groupMinimised);
     test::UiFixture f;
     Program p(f);
     TProgressForm& progress = p.Windows.ProgressForm();
-    bool hiddenWhileMinimised = false, shownWhenRestored = false;
+    bool outOfSight = false, hidden = false, shownWhenRestored = false;
+    auto minimise = [&] {
+      if (groupMinimised) p.Main.setWindowState(Qt::WindowMinimized);
+      progress.setWindowState(Qt::WindowMinimized);
+    };
     WhenRunning(progress, [&] {
-      progress.setWindowState(Qt::WindowMinimized);
-      hiddenWhileMinimised = p.Main.isHidden();
+      minimise();
+      // The main window follows once the window manager is done: at the next turn of the loop.
+      QCoreApplication::processEvents();
+      outOfSight = p.Main.isHidden() || p.Main.isMinimized();
+      // Hidden only where the window manager left it on the screen.
+      hidden = p.Main.isHidden();
       progress.setWindowState(Qt::WindowNoState);
-      shownWhenRestored = p.Main.isVisible();
-      progress.setWindowState(Qt::WindowMinimized);
+      shownWhenRestored = p.Main.isVisible() && !p.Main.isMinimized();
+      minimise();
       // A close during the run is put off; the run goes on to its end.
       progress.close();
     });
     p.Run();
-    QVERIFY(hiddenWhileMinimised);
+    QVERIFY(outOfSight);
+    QCOMPARE(hidden, !groupMinimised);
     QVERIFY(shownWhenRestored);
-    // The run ended minimised: the main window is back, the results are shown, and the
-    // progress window opens normally next time.
+    // The run ended minimised: the main window is back as a window, the results are shown, and
+    // the progress window opens normally next time.
     QVERIFY(p.Main.isVisible());
+    QVERIFY(!p.Main.isMinimized());
     QCOMPARE(p.Windows.ResultForm().Model->rowCount(), 5);
     QVERIFY(!(progress.windowState() & Qt::WindowMinimized));
+  }
+
+  void whatTheBookLooksWrongInIsShownBeforeTheRunAndChangesNoVerdict() {
+    test::UiFixture f;
+    Program p(f);
+    // The postal code's role on the address column and the address's on the postal one.
+    Choose(p.Main.ComboBoxes[4], 0);
+    Choose(p.Main.ComboBoxes[3], 3);
+    Choose(p.Main.ComboBoxes[4], 2);
+    f.Messages.Answers = {MessageAnswer::Ok, MessageAnswer::Yes};
+    p.Main.Continue1->trigger();
+    QVERIFY2(f.Texts().size() == 2, qPrintable(f.Texts().join("|")));
+    const QString warning = f.Texts()[0];
+    QVERIFY2(warning.startsWith(QStringLiteral("住所録と列の選択に、次の点が見つかりました。\n\n・"
+                                               "郵便番号の列（3 列目）には 7 桁の郵便番号がほとんど"
+                                               "ない")),
+             qPrintable(warning));
+    QVERIFY2(warning.contains(QStringLiteral("2 列目にあるようです（今は「住所」の列です）")),
+             qPrintable(warning));
+    QCOMPARE(f.Messages.Boxes[0].Caption, Sjis("警告"));
+    QCOMPARE(f.Messages.Boxes[0].Style, MessageStyle::IconWarning);
+    QCOMPARE(f.Messages.Boxes[0].Owner, Handle(&p.Main));
+    QCOMPARE(f.Texts()[1], QString::fromUtf8(Confirmation));
+    QCOMPARE(p.Verdicts(), std::vector<std::string>(5, "住所変換エラー！"));
+  }
+
+  void addressesWithoutPrefecturesAreMatchedWithoutThemForThisRunOnTheUsersWord_data() {
+    QTest::addColumn<MessageAnswer>("answer");
+    QTest::addColumn<QString>("verdict");
+    QTest::newRow("yes: without the prefecture") << MessageAnswer::Yes << "ＯＫ！";
+    QTest::newRow("no: as the setting says") << MessageAnswer::No << "住所アンマッチ！";
+  }
+
+  void addressesWithoutPrefecturesAreMatchedWithoutThemForThisRunOnTheUsersWord() {
+    QFETCH(MessageAnswer, answer);
+    QFETCH(QString, verdict);
+    test::UiFixture f;
+    const std::string setup = f.AppDir + "/data/setup.dat";
+    test::WriteBytes(setup, StoredLine(MatchMode::MatchAll) + "\r\n");
+    Program p(f,
+              "氏名,郵便番号,住所\r\n山田,100-0001,千代田区千代田\r\n"
+              "鈴木,160-0022,　新宿区新宿\r\n");
+    f.Messages.Answers = {answer, MessageAnswer::Yes};
+    p.Main.Continue1->trigger();
+    QCOMPARE(f.Messages.Boxes.size(), size_t{2});
+    const QString question = f.Texts()[0];
+    QVERIFY2(question.startsWith(QStringLiteral("住所の 100 % に都道府県名がありません")),
+             qPrintable(question));
+    QVERIFY(question.contains(QStringLiteral("この処理に限り、都道府県名の照合を省略しますか？")));
+    QCOMPARE(f.Messages.Boxes[0].Caption, Sjis("確認"));
+    QCOMPARE(f.Messages.Boxes[0].Style, MessageStyle::IconQuestion | MessageStyle::YesNo);
+    QCOMPARE(f.Texts()[1], QString::fromUtf8(Confirmation));
+    QCOMPARE(p.Verdicts(), std::vector<std::string>(2, verdict.toStdString()));
+    // The setting stays as it was, and the next run asks again.
+    QCOMPARE(test::ReadBytes(setup), StoredLine(MatchMode::MatchAll) + "\r\n");
+    f.Messages.Answers = {MessageAnswer::No, MessageAnswer::Yes};
+    p.Main.Continue1->trigger();
+    QCOMPARE(f.Messages.Boxes.size(), size_t{4});
+    QCOMPARE(p.Verdicts(), std::vector<std::string>(2, "住所アンマッチ！"));
   }
 
   void aBookWithOnlyItsColumnNamesShowsAnEmptyGrid() {
@@ -548,5 +632,5 @@ class RunTest : public QObject {
   }
 };
 
-QTEST_MAIN(RunTest)
+SORANO_UI_TEST_MAIN(RunTest)
 #include "RunTest.moc"

@@ -48,13 +48,20 @@ class Startup {
     Environment.HandOverPause = std::chrono::milliseconds(0);
   }
 
-  // Runs `atLoopStart` once the message loop runs, then the whole program; returns its code.
+  // Runs the whole program and `atLoopStart` once its message loop runs with the main window
+  // shown; returns the program's code.
   int Run(std::function<void(TMainForm&)> atLoopStart) {
-    QObject context;
-    QTimer::singleShot(0, &context, [&] {
+    // Asked at every turn of the loop until the window is there, whatever comes first.
+    QTimer atStart;
+    atStart.setInterval(10);
+    QObject::connect(&atStart, &QTimer::timeout, [&] {
+      auto* main = static_cast<TMainForm*>(test::TopLevel("MainForm"));
+      if (LoopRan || main == nullptr || !main->isVisible()) return;
       LoopRan = true;
-      atLoopStart(*static_cast<TMainForm*>(test::TopLevel("MainForm")));
+      atStart.stop();
+      atLoopStart(*main);
     });
+    atStart.start();
     QCoreApplication::instance()->installEventFilter(&Widgets);
     const int code = RunApplication(Environment);
     QCoreApplication::instance()->removeEventFilter(&Widgets);
@@ -345,6 +352,8 @@ class StartupTest : public QObject {
     startup.Environment.OpenFile = book;
     QString path;
     QCOMPARE(startup.Run([&](TMainForm& main) {
+      // The file is read once the window is up.
+      QTRY_VERIFY(!main.Edit1->text().isEmpty());
       path = main.Edit1->text();
       main.Exit1->trigger();
     }),
@@ -352,6 +361,35 @@ class StartupTest : public QObject {
     QCOMPARE(path, QString::fromStdString(book));
     QVERIFY(!PathExists(layout.DataDir + "/.KEN_ALL.CSV.new"));
     QVERIFY(IsDirectory(user / "state/sorano"));
+  }
+
+  void aFileGivenThatCannotBeReadIsToldOverTheMainWindow() {
+    test::UiFixture f;
+    // Notes whether the main window was on the screen when each box came.
+    class Watching : public MessageBoxService {
+     public:
+      explicit Watching(RecordingMessageBox& inner) : Inner(inner) {}
+      MessageAnswer Show(const std::string& text, const std::string& caption, unsigned style,
+                         WindowHandle owner) override {
+        const QWidget* main = test::TopLevel("MainForm");
+        MainShown.push_back(main != nullptr && main->isVisible());
+        return Inner.Show(text, caption, style, owner);
+      }
+      RecordingMessageBox& Inner;
+      std::vector<bool> MainShown;
+    } watching(f.Messages);
+    Startup startup(f);
+    startup.Environment.Messages = &watching;
+    const std::string empty = f.Desktop + "/empty.csv";
+    test::WriteBytes(empty, "");
+    startup.Environment.OpenFile = empty;
+    QCOMPARE(startup.Run([&](TMainForm& main) {
+      QTRY_COMPARE(f.Messages.Boxes.size(), size_t{1});
+      main.Exit1->trigger();
+    }),
+             0);
+    QCOMPARE(f.Texts(), QStringList{"CSVファイルのインポートエラーが発生しました！"});
+    QCOMPARE(watching.MainShown, std::vector<bool>{true});
   }
 
   void failedPostalBuildEndsTheProgramBeforeTheLoop() {
@@ -366,5 +404,5 @@ class StartupTest : public QObject {
   }
 };
 
-QTEST_MAIN(StartupTest)
+SORANO_UI_TEST_MAIN(StartupTest)
 #include "StartupTest.moc"

@@ -1,5 +1,7 @@
 #include "UiTestSupport.h"
 
+#include <QFileDialog>
+#include <QLineEdit>
 #include <filesystem>
 
 #include "startup/HandOver.h"
@@ -56,6 +58,54 @@ QWidget* TopLevel(const QString& objectName) {
     if (w->objectName() == objectName) return w;
   }
   return nullptr;
+}
+
+DialogScript::DialogScript(std::map<QString, std::function<void(QDialog&)>> steps)
+    : Steps_(std::move(steps)) {
+  // Asked at every turn of a busy loop, never assuming when the dialog comes.
+  Timer_.setInterval(10);
+  connect(&Timer_, &QTimer::timeout, this, &DialogScript::Tick);
+  Timer_.start();
+}
+
+void DialogScript::Tick() {
+  // A step that waits inside (a nested loop) is not run again from within itself.
+  if (Running_) return;
+  if (!CurrentName_.isEmpty() && (Current_.isNull() || !Current_->isVisible())) {
+    Steps_.erase(CurrentName_);
+    CurrentName_.clear();
+    Current_.clear();
+  }
+  auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+  if (dialog == nullptr) return;
+  const auto step = Steps_.find(dialog->objectName());
+  if (step == Steps_.end()) return;
+  // A step whose checks failed may not have closed its dialog: the test ends instead of waiting.
+  if (QTest::currentTestFailed()) {
+    dialog->reject();
+    return;
+  }
+  if (Current_ != dialog) {
+    Current_ = dialog;
+    CurrentName_ = dialog->objectName();
+    Met << CurrentName_;
+  }
+  Running_ = true;
+  step->second(*dialog);
+  Running_ = false;
+}
+
+std::function<void(QDialog&)> PickFile(const std::string& path) {
+  return [path](QDialog& d) {
+    auto& dialog = static_cast<QFileDialog&>(d);
+    if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+      name->setText(QString::fromStdString(path));
+    } else {
+      dialog.selectFile(QString::fromStdString(path));
+    }
+    // QFileDialog's own accept, reached through the public one of QDialog.
+    d.accept();
+  };
 }
 
 }  // namespace sorano::test

@@ -5,8 +5,14 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QTimer>
 #include <QWidget>
+#include <QtTest>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -57,7 +63,40 @@ void Choose(QComboBox* box, int index);
 // The top-level widget named `objectName`, or nullptr.
 QWidget* TopLevel(const QString& objectName);
 
+// Answers the modal dialogs of a test as they come, each by its objectName. Whenever a dialog
+// with a step is the active modal widget, its step runs, and runs again at the next turn of the
+// event loop for as long as that dialog stays open: a step that the dialog did not take (a
+// busy machine delayed it, the focus moved) is never lost. A step therefore ends by closing its
+// dialog directly (accept, reject or a button's click, not a queued call); once its dialog has
+// closed, the step is done and a later dialog of the same name is left alone.
+class DialogScript : public QObject {
+ public:
+  explicit DialogScript(std::map<QString, std::function<void(QDialog&)>> steps);
+  // The names of the dialogs met, in the order their steps first ran.
+  QStringList Met;
+
+ private:
+  void Tick();
+
+  std::map<QString, std::function<void(QDialog&)>> Steps_;
+  QPointer<QDialog> Current_;
+  QString CurrentName_;
+  bool Running_ = false;
+  QTimer Timer_;
+};
+
+// A step that chooses `path` in a file dialog and accepts it. The name is written into the
+// dialog's name field itself: QFileDialog::selectFile leaves a field that has the focus empty.
+std::function<void(QDialog&)> PickFile(const std::string& path);
+
 }  // namespace sorano::test
+
+// The main function of a window test program: as QTEST_MAIN, with a home of the program's own
+// (test::PrivateHome) and Qt's standard paths in test mode, so that no test reads or writes the
+// user's own folders.
+#define SORANO_UI_TEST_MAIN(TestObject)                                 \
+  QTEST_MAIN_WRAPPER(TestObject, sorano::test::PrivateHome privateHome; \
+                     QStandardPaths::setTestModeEnabled(true); QTEST_MAIN_SETUP())
 
 Q_DECLARE_METATYPE(sorano::MessageAnswer)
 Q_DECLARE_METATYPE(sorano::test::Checker)

@@ -244,5 +244,5 @@ class WindowsTest : public QObject {
   }
 };
 
-QTEST_MAIN(WindowsTest)
+SORANO_UI_TEST_MAIN(WindowsTest)
 #include "WindowsTest.moc"

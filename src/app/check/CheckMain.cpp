@@ -30,6 +30,7 @@
 #include "postal/KenAllCheck.h"
 #include "postal/PostalTexts.h"
 #include "postaldata/Edition.h"
+#include "run/BookWarnings.h"
 #include "run/CheckRun.h"
 #include "run/Export.h"
 #include "stringlist/CommaText.h"
@@ -255,6 +256,19 @@ int Check(int argc, char** argv, Stage& stage) {
   // The database lives in this process only: no work folder, nothing to remove at exit.
   engineOptions.InMemory = true;
   engineOptions.FixedMatchMode = options.Match;
+  // The mode the run will use, for the warnings and the explanations; the diagnosis itself
+  // still reads the stored setting record by record, as the window does.
+  MatchMode runMode = options.Match.value_or(MatchMode::MatchAll);
+  if (!options.Match) {
+    // A new account has no folders of the program yet; they are made as the window makes them.
+    MakeUserFolders(layout);
+    if (!PathExists(SetupPath(layout.SetupRoot))) {
+      // No setting stored yet: the default, without writing one (the window writes it).
+      engineOptions.FixedMatchMode = MatchMode::MatchAll;
+    } else {
+      runMode = PeekMatchMode(layout.SetupRoot).value_or(MatchMode::MatchAll);
+    }
+  }
   engineOptions.KenAllPath =
       (options.DataDir.empty() ? PostalDataFolder(layout) : options.DataDir) + "/KEN_ALL.CSV";
   engineOptions.SetupRoot = layout.SetupRoot;
@@ -268,8 +282,8 @@ int Check(int argc, char** argv, Stage& stage) {
   // The judgement of every row is wanted for the explanations and for the choice of the rows
   // that need the user.
   const bool judging = options.Explain || options.Filter == ExportFilter::NeedsUser;
-  ExplainSetup explain(judging,
-                       options.DataDir.empty() ? ExecutableDir() + "/data" : options.DataDir);
+  ExplainSetup explain(judging, options.DataDir.empty() ? DataFileFolder(layout, "JIGYOSYO.CSV")
+                                                        : options.DataDir);
   std::exception_ptr buildError, bookError;
   LoadedBook loaded;
   messages.SetReportLead("郵便番号データを読み込めません。");
@@ -337,6 +351,11 @@ int Check(int argc, char** argv, Stage& stage) {
   }
   messages.Release();
   if (engine->BuildFailed()) return ExitPostalData;
+  // Said whether or not --quiet: they are about the result, not about the progress.
+  for (const BookWarning& warning :
+       CheckBookBeforeRun(load.Book, options.Columns, options.FirstLineHoldsNames, runMode)) {
+    PrintError(ToUtf8(BookWarningText(warning, options.Columns, WarningReader::CommandLine)));
+  }
   messages.SetReportLead(
       "郵便番号データか照合方法の設定（data/setup.dat）を読めないため、診断できません。");
 
@@ -345,7 +364,7 @@ int Check(int argc, char** argv, Stage& stage) {
   // a large book is then checked in two parts at once, with the same lines and ending.
   std::vector<std::unique_ptr<CheckProgram>> engines;
   engines.push_back(std::move(engine));
-  if (options.Match && load.Book.Count() >= TwoPartRecords &&
+  if (engineOptions.FixedMatchMode && load.Book.Count() >= TwoPartRecords &&
       std::thread::hardware_concurrency() >= 2) {
     if (auto second = engines.front()->CloneInMemory()) engines.push_back(std::move(second));
   }
@@ -378,8 +397,7 @@ int Check(int argc, char** argv, Stage& stage) {
     std::string officesMessage;
     explainer = explain.Finish(officesMessage);
     if (!officesMessage.empty()) PrintError(officesMessage);
-    added = ExplanationColumns(*explainer, options.Filter,
-                               ExplainedMatchMode(options.Match, ExecutableDir()), options.Explain);
+    added = ExplanationColumns(*explainer, options.Filter, runMode, options.Explain);
   }
   // A report during the run waits for the progress line to be gone.
   messages.Hold();
@@ -388,6 +406,8 @@ int Check(int argc, char** argv, Stage& stage) {
   bar.Clear();
   messages.Release();
   if (run.Outcome != RunOutcome::Completed) return RunFailure(options, load.Book, run);
+  const FoundEncoding bookEncoding = load.Encoding;
+  const bool bookIsWorkbook = loaded.IsWorkbook;
   load.Book = AddressBook();
   if (explainer) {
     try {
@@ -397,7 +417,6 @@ int Check(int argc, char** argv, Stage& stage) {
     }
   }
   output = std::move(run.Pieces);
-  load.Book = AddressBook();
   if (options.Format == OutputFormat::Xlsx) {
     // The workbook holds the export's rows and fields, the sheet named after the choice.
     std::string text;
@@ -436,6 +455,8 @@ int Check(int argc, char** argv, Stage& stage) {
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
     VerdictCounts total;
     for (const VerdictCounts& part : verdicts) total.Add(part);
+    // A workbook's texts have no encoding of the user's choosing.
+    if (!bookIsWorkbook) PrintError("住所録の文字コード：" + ToUtf8(EncodingName(bookEncoding)));
     PrintError(total.Summary(elapsed.count()));
   }
   return ExitDone;

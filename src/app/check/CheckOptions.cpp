@@ -182,6 +182,8 @@ std::string CheckUsage() {
 住所録の各レコードを KEN_ALL.CSV と照合し、エクスポートファイルと同じ形式で結果を書き出します。
 住所録は CSV ファイルか Excel ブック（.xlsx、.xlsm）で、どちらかは名前ではなく中身で判断します。
 
+  例: sorano-check --name 1 --postal 2 --address 3 --header 住所録.csv -o 結果.csv
+
   --postal N            郵便番号の列（1 から数える）。必須
   --name N, --name2 N   氏名、氏名（２）の列
   --address N, --address2 N, --address3 N, --address4 N
@@ -189,10 +191,13 @@ std::string CheckUsage() {
   --header              先頭行は列名で、診断しない
   --sheet 名前|N         Excel ブックのシート（名前、または 1 から数えた番号。省略時は最初のシート）
   --match all|skip-prefecture|none
-                        この実行だけの照合方法（省略時は data/setup.dat の設定）
+                        この実行だけの照合方法（省略時は data/setup.dat の設定。まだ設定が
+                        なければ all）
   --filter all|error|unmatch|partial|ok|error+unmatch|error+unmatch+partial|action
                         書き出す行（省略時は all）。action は判定が「修正が必要」か「要確認」の行
-  --data DIR            KEN_ALL.CSV のあるフォルダー（省略時はインストール先の data/）
+  --data DIR            KEN_ALL.CSV のあるフォルダー（省略時はプログラムの data/。インストール
+                        したプログラムでは ~/.local/share/sorano/data、そこに版がなければ同梱の
+                        share/sorano/data）
   -o, --output FILE     結果の書き出し先。既存のファイルは上書きしない（省略時は標準出力）
   --encoding cp932|utf-8
                         結果の文字コード（省略時は cp932。utf-8 は BOM 付き）。CSV のときだけ
@@ -201,10 +206,22 @@ std::string CheckUsage() {
   --explain             各行の末尾に「説明」（診断結果の理由）、「候補」（住所から引いた郵便番号
                         NNN-NNNN、よい順に最大 5 件、「／」区切り）と「判定」（修正が必要、要確認、
                         問題なし（表記の違い）、問題なし（事業所の番号）、問題なし）を加える。
-                        見出し行も ",説明,候補,判定" で終わる。data/ に JIGYOSYO.CSV があれば
-                        事業所の個別番号も判別する。ブックでは「判定」の列を判定の色で塗る
-  --quiet               進捗表示と集計を出さない
+                        見出し行も ",説明,候補,判定" で終わる。JIGYOSYO.CSV（--data のフォルダー、
+                        省略時は KEN_ALL.CSV と同じく探す）があれば事業所の個別番号も判別する。
+                        ブックでは「判定」の列を判定の色で塗る
+  --quiet               進捗表示、住所録の文字コード、集計を出さない（住所録への警告は出す）
   --help, --version
+
+住所録の文字コード: シフトJIS（コードページ 932）、または BOM 付きの UTF-8 か UTF-16。BOM の
+ない UTF-8 も内容から判別して読み込む（どの文字コードで読んだかを標準エラー出力に表示する）。
+シフトJIS にない文字は「?」になる。
+
+結果は既定でシフトJIS（コードページ 932）で書き出すため、UTF-8 の端末にそのまま表示すると
+文字化けする。端末で読むには --encoding utf-8 を指定するか、iconv -f CP932 -t UTF-8 を通す。
+
+照合の前に、住所録と列の指定の誤りらしいもの（郵便番号の列に 7 桁の郵便番号がほとんどない、
+--header なしで 1 行目が列名らしい、都道府県名も照合する設定で住所の 8 割以上に都道府県名が
+ない）を標準エラー出力に一度ずつ警告する。警告は診断結果を変えない。
 
 終了コード: 0 完了、1 指定の誤りまたは出力ファイルが既にある、2 住所録を読めない、
 3 郵便番号データ（または設定）を読めない、4 選択した列のないレコードがある、

@@ -42,11 +42,17 @@ std::string Usage() {
 
 郵便番号データ（KEN_ALL.CSV）の版の確認、更新、版の違いの表示、前の版への切り戻しを行います。
 
+  例: sorano-data install ~/Downloads/ken_all.zip
+      sorano-data install ~/Downloads/jigyosyo.zip    （事業所の個別郵便番号）
+
   info                  インストールされている版、その古さ、前の版を表示する
   install FILE          日本郵便の ken_all.zip、KEN_ALL.CSV、utf_ken_all.zip、utf_ken_all.csv、
                         jigyosyo.zip、JIGYOSYO.CSV をファイル全体について検査し、今の版との違いを
-                        表示してからインストールする（今の版は前の版として残る）
+                        表示してからインストールする（今の版は前の版として残る。インストールした
+                        プログラムでは、最初の更新のときに同梱の版が前の版になる）
       --check           検査と違いの表示だけを行い、インストールしない
+      --allow-older     今の版より古い版もインストールする（古い版に戻す）。指定がなければ断る
+      --allow-small     レコード数と 47 都道府県の検査を省く（試験用の小さなファイル向け）
   diff OLD NEW          二つの版の違いを CSV（区分,郵便番号,旧住所,新住所）で標準出力に書き出す。
                         OLD、NEW には上のファイル、データのフォルダー、installed（インストール済み
                         の版）、previous（前の版）を指定できる
@@ -57,7 +63,8 @@ std::string Usage() {
       --jigyosyo        事業所の個別郵便番号データ（JIGYOSYO.CSV）を戻す
 
   --data DIR            データのフォルダー（省略時はプログラムの data/。インストールした
-                        プログラムでは ~/.local/share/sorano/data）
+                        プログラムでは ~/.local/share/sorano/data で、まだ版がなければ同梱の
+                        share/sorano/data の版を使う）
   --encoding cp932|utf-8
                         diff の出力の文字コード（省略時は cp932）
   --help, --version
@@ -72,7 +79,8 @@ struct DataOptions {
   std::vector<std::string> Files;
   std::string DataDir, BookPath;
   int PostalColumn = 0;
-  bool Header = false, CheckOnly = false, Jigyosyo = false, Utf8 = false, AllowSmall = false;
+  bool Header = false, CheckOnly = false, Jigyosyo = false, Utf8 = false, AllowSmall = false,
+       AllowOlder = false;
 };
 
 std::string ParseOptions(int argc, char** argv, DataOptions& o) {
@@ -95,6 +103,8 @@ std::string ParseOptions(int argc, char** argv, DataOptions& o) {
       o.Jigyosyo = true;
     } else if (a == "--allow-small") {
       o.AllowSmall = true;
+    } else if (a == "--allow-older") {
+      o.AllowOlder = true;
     } else if (a == "--data" || a == "--book" || a == "--postal" || a == "--encoding") {
       std::string v;
       if (!value(v)) return "オプション " + std::string(a) + " には値が必要です。";
@@ -141,20 +151,25 @@ std::string EditionText(const EditionRecord& r) {
 
 EditionDate Today() { return LocalDate(std::time(nullptr)); }
 
-int Info(const std::string& dataDir) {
-  PostalDataStore store(dataDir);
-  try {
-    RequireTrustedPostalData(store.CsvPath(PostalKind::KenAll));
-  } catch (const Error& e) {
-    Say("郵便番号データを使えません。" + ToUtf8(e.Message()));
-    return ExitNotInstalled;
+// Each kind is told on its own: the offices' file may be installed before any KEN_ALL edition.
+int Info(const PostalDataStore& store) {
+  if (const std::string standing = store.CurrentCsvPath(PostalKind::KenAll); !standing.empty()) {
+    try {
+      RequireTrustedPostalData(standing);
+    } catch (const Error& e) {
+      Say("郵便番号データを使えません。" + ToUtf8(e.Message()));
+      return ExitNotInstalled;
+    }
   }
+  const auto offices = store.Current(PostalKind::Jigyosyo);
   const auto current = store.Current(PostalKind::KenAll);
   if (!current) {
     Say("郵便番号データ：" + store.CsvPath(PostalKind::KenAll) + " がありません。");
+    if (offices) Say("事業所の個別郵便番号データ：" + EditionText(*offices));
     return ExitNotInstalled;
   }
-  Say("郵便番号データ：" + store.CsvPath(PostalKind::KenAll));
+  const std::string csv = store.CurrentCsvPath(PostalKind::KenAll);
+  Say("郵便番号データ：" + csv + (csv != store.CsvPath(PostalKind::KenAll) ? "（同梱の版）" : ""));
   Say("  版：" + EditionText(*current));
   const long long age = EditionAgeDays(current->Date, Today());
   Say("  経過日数：" + std::to_string(age) + " 日" +
@@ -162,8 +177,7 @@ int Info(const std::string& dataDir) {
            ? "（90 日を超えています。sorano-data install で新しい版に更新してください）"
            : ""));
   PreparedState state = PreparedState::Missing;
-  LoadPreparedDatabase(PreparedPathFor(store.CsvPath(PostalKind::KenAll)),
-                       store.CsvPath(PostalKind::KenAll), &state);
+  LoadPreparedDatabase(PreparedPathFor(csv), csv, &state);
   Say(std::string("  準備済みの形：") +
       (state == PreparedState::Current ? "あり（起動時に使われます）"
        : state == PreparedState::Missing ? "なし（起動のたびに KEN_ALL.CSV を読みます）"
@@ -171,18 +185,23 @@ int Info(const std::string& dataDir) {
                                        : "壊れています（使われません）"));
   const auto previous = store.Previous(PostalKind::KenAll);
   Say("  前の版：" + (previous ? EditionText(*previous) : std::string("なし")));
-  if (const auto offices = store.Current(PostalKind::Jigyosyo)) {
-    Say("事業所の個別郵便番号データ：" + EditionText(*offices));
-  }
+  if (offices) Say("事業所の個別郵便番号データ：" + EditionText(*offices));
   return ExitDone;
 }
 
 // The KEN_ALL text named on the command line: installed, previous, a data folder or a file.
-std::string EditionTextOf(const std::string& name, const std::string& dataDir) {
-  PostalDataStore store(dataDir);
+std::string EditionTextOf(const std::string& name, const PostalDataStore& store) {
   std::string path = name;
-  if (name == "installed") path = store.CsvPath(PostalKind::KenAll);
-  if (name == "previous") path = store.PreviousDir(PostalKind::KenAll) + "/KEN_ALL.CSV";
+  if (name == "installed") {
+    path = store.CurrentCsvPath(PostalKind::KenAll);
+    if (path.empty()) RefusePostalData("インストールされている版はありません。");
+  }
+  if (name == "previous") {
+    if (!store.HasPrevious(PostalKind::KenAll)) {
+      RefusePostalData("前の版はありません（まだ一度も更新していないか、前の版に戻した後です）。");
+    }
+    path = store.PreviousDir(PostalKind::KenAll) + "/KEN_ALL.CSV";
+  }
   if (IsDirectory(path)) path += "/KEN_ALL.CSV";
   if (name == "installed" || name == "previous" || path != name) {
     // Installed data is already in the installed form.
@@ -203,7 +222,7 @@ void SayCounts(const EditionDiff& diff) {
       " 件、変更 " + std::to_string(diff.Changed) + " 件");
 }
 
-int Install(const DataOptions& o, const std::string& dataDir) {
+int Install(const DataOptions& o, PostalDataStore& store) {
   ValidationRules rules;
   if (o.AllowSmall) {
     // The bundled sample is a few lines; every other check still holds.
@@ -218,7 +237,6 @@ int Install(const DataOptions& o, const std::string& dataDir) {
     Say("インストールされているデータはそのままです。");
     return ExitRefused;
   }
-  PostalDataStore store(dataDir);
   store.Recover();
   EditionRecord incoming;
   incoming.Date = source.Edition;
@@ -227,18 +245,37 @@ int Install(const DataOptions& o, const std::string& dataDir) {
   Say(std::string(InstalledName(source.Kind)) + "：" + EditionText(incoming) + "（" +
       (source.Encoding == "utf-8" ? "UTF-8 から変換" : "シフトJIS") + "）");
   const std::string installed = store.CsvPath(source.Kind);
-  if (source.Kind == PostalKind::KenAll && PathExists(installed)) {
+  const std::string standing = store.CurrentCsvPath(source.Kind);
+  if (source.Kind == PostalKind::KenAll && !standing.empty()) {
     try {
       Say("インストールされている版からの違い：");
-      RequireTrustedPostalData(installed);
-      SayCounts(DiffEditions(ReadWholeFile(installed), source.Text));
+      RequireTrustedPostalData(standing);
+      SayCounts(DiffEditions(ReadWholeFile(standing), source.Text));
     } catch (const Error& e) {
       Say("  インストールされている版を読めません。" + ToUtf8(e.Message()));
     }
   }
+  // An edition in a folder that is not trusted is not read: the install refuses the folder.
+  bool trusted = true;
+  try {
+    if (!standing.empty()) RequireTrustedPostalData(standing);
+  } catch (const Error&) {
+    trusted = false;
+  }
+  const auto current = trusted ? store.Current(source.Kind) : std::nullopt;
+  const bool older = current && source.Edition < current->Date;
+  if (older) {
+    Say("この版は、インストールされている版（" + EditionText(*current) +
+        "）より古い版です。インストールすると古い版に戻ります。");
+  }
   if (o.CheckOnly) {
     Say("検査だけを行いました（--check）。インストールはしていません。");
     return ExitDone;
+  }
+  if (older && !o.AllowOlder) {
+    Say("古い版に戻すには --allow-older を指定してください。インストールされているデータはそのまま"
+        "です。");
+    return ExitRefused;
   }
   try {
     store.Install(source);
@@ -247,14 +284,16 @@ int Install(const DataOptions& o, const std::string& dataDir) {
     Say("インストールされているデータはそのままです。");
     return ExitNotInstalled;
   }
-  Say("インストールしました：" + installed);
+  Say((older ? "古い版に戻しました：" : "インストールしました：") + installed);
   return ExitDone;
 }
 
-int Diff(const DataOptions& o, const std::string& dataDir) {
+int Diff(const DataOptions& o, const PostalDataStore& store) {
   EditionDiff diff;
   try {
-    diff = DiffEditions(EditionTextOf(o.Files[0], dataDir), EditionTextOf(o.Files[1], dataDir));
+    // The old one first: a missing one is told in the order given.
+    const std::string before = EditionTextOf(o.Files[0], store);
+    diff = DiffEditions(before, EditionTextOf(o.Files[1], store));
   } catch (const Error& e) {
     Say("版を読めません。" + ToUtf8(e.Message()));
     return ExitRefused;
@@ -288,8 +327,7 @@ int Diff(const DataOptions& o, const std::string& dataDir) {
   return std::fflush(stdout) == 0 ? ExitDone : ExitUsage;
 }
 
-int Rollback(const DataOptions& o, const std::string& dataDir) {
-  PostalDataStore store(dataDir);
+int Rollback(const DataOptions& o, PostalDataStore& store) {
   const PostalKind kind = o.Jigyosyo ? PostalKind::Jigyosyo : PostalKind::KenAll;
   try {
     const EditionRecord back = store.Rollback(kind);
@@ -316,18 +354,18 @@ int Run(int argc, char** argv) {
     return ExitDone;
   }
   const InstallationLayout layout = FindInstallation(ExecutableDir());
-  // What is read comes from where the program reads it; what is written goes where it may be.
-  const bool writes = o.Command == "install" || o.Command == "rollback";
-  const std::string dataDir = !o.DataDir.empty() ? o.DataDir
-                              : writes           ? layout.DataDir
-                                                 : PostalDataFolder(layout);
+  // What is written goes where it may be; in an installation the shipped edition stands for a
+  // kind the user has not installed yet.
+  PostalDataStore store = o.DataDir.empty()
+                              ? PostalDataStore(layout.DataDir, ShippedDataFolder(layout))
+                              : PostalDataStore(o.DataDir);
   // Every command first finishes or undoes what an install cut off in this folder left (an
   // install or rollback does it while it holds the folder's lock).
-  if (o.Command == "info" || o.Command == "diff") PostalDataStore(dataDir).Recover();
-  if (o.Command == "info") return Info(dataDir);
-  if (o.Command == "install") return Install(o, dataDir);
-  if (o.Command == "diff") return Diff(o, dataDir);
-  return Rollback(o, dataDir);
+  if (o.Command == "info" || o.Command == "diff") store.Recover();
+  if (o.Command == "info") return Info(store);
+  if (o.Command == "install") return Install(o, store);
+  if (o.Command == "diff") return Diff(o, store);
+  return Rollback(o, store);
 }
 
 }  // namespace
