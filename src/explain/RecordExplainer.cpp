@@ -96,6 +96,19 @@ const Texts& T() {
   return texts;
 }
 
+// A record's text as an explanation quotes it: at most QuotedCharacters characters, the rest
+// cut off with "…", so that a huge field does not make a huge explanation.
+constexpr std::size_t QuotedCharacters = 60;
+std::string Quoted(std::string_view text) {
+  std::size_t end = 0;
+  for (std::size_t n = 0; end < text.size() && n < QuotedCharacters; ++n) {
+    end += CharLength(text, end);
+  }
+  if (end >= text.size()) return std::string(text);
+  static const std::string ellipsis = FromUtf8("…");
+  return std::string(text.substr(0, end)) + ellipsis;
+}
+
 std::string Joined(const RecordFields& record) {
   std::string joined;
   joined.reserve(record[1].size() + record[2].size() + record[3].size() + record[4].size());
@@ -707,9 +720,10 @@ std::string Judge::Mismatch(const std::vector<Candidate>& candidates) {
   }
   if (state == PrefectureMatched) {
     return T().City + Address(c, false) + T().Record +
-           (r.City.empty() ? Joined_ : std::string(r.Prefecture) + std::string(r.City)) + T().End;
+           (r.City.empty() ? Quoted(Joined_) : std::string(r.Prefecture) + std::string(r.City)) +
+           T().End;
   }
-  return T().Town + Address(c, true) + T().Record + Joined_ + T().End;
+  return T().Town + Address(c, true) + T().Record + Quoted(Joined_) + T().End;
 }
 
 Explanation Judge::Ok() {
@@ -887,7 +901,8 @@ Explanation Judge::Error() {
   if (Code_.empty()) {
     e.Text = T().NoDigits;
   } else if (Code_.size() != 7) {
-    e.Text = T().NotSeven + std::to_string(Code_.size()) + T().Digits + Code_ + T().DigitsEnd;
+    e.Text = T().NotSeven + std::to_string(Code_.size()) + T().Digits + Quoted(Code_) +
+             T().DigitsEnd;
   } else if (const BusinessCodes::Office* office = Offices_.Find(Code_)) {
     const bool agrees = OfficeAgrees(*office);
     e.Text = T().Office;

@@ -66,6 +66,19 @@ TEST(ExplainTest, EachDoubtfulRecordIsExplainedAndGetsItsCodes) {
   }
 }
 
+TEST(ExplainTest, AHugeFieldIsQuotedShortened) {
+  test::ExplainFixture fixture;
+  const std::string town = "北海道札幌市中央区大通西1" + std::string(100000, 'x');
+  const std::string digits(100000, '1');
+  for (const auto& [code, address] :
+       {std::pair{std::string("0640951"), town}, std::pair{digits, std::string("北海道")}}) {
+    const auto [text, codes] = fixture.Explain(code, address);
+    SCOPED_TRACE(text.substr(0, 80));
+    EXPECT_LT(text.size(), 400u);
+    EXPECT_NE(text.find(code == digits ? "111…」" : "xxx…」"), std::string::npos);
+  }
+}
+
 TEST(ExplainTest, AddressFieldsAreReadAsTheDiagnosisReadsThem) {
   test::ExplainFixture fixture;
   // Prefecture in address 1, the rest in address 2; a damaged code.
