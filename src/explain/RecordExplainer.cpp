@@ -109,11 +109,13 @@ std::string Quoted(std::string_view text) {
   return std::string(text.substr(0, end)) + ellipsis;
 }
 
-std::string Joined(const RecordFields& record) {
-  std::string joined;
-  joined.reserve(record[1].size() + record[2].size() + record[3].size() + record[4].size());
-  for (int f = 1; f <= 4; ++f) joined += record[f];
-  return joined;
+// Address 1 to 4 joined: the one field itself when the others are empty (most records), else
+// `storage` holding them.
+std::string_view Joined(const RecordFields& record, std::string& storage) {
+  if (record[2].empty() && record[3].empty() && record[4].empty()) return record[1];
+  storage.clear();
+  for (int f = 1; f <= 4; ++f) storage += record[f];
+  return storage;
 }
 
 // What a candidate (prefecture, city, town) is matched against.
@@ -366,7 +368,7 @@ class Judge {
         Mode_(mode),
         Name_(name),
         Code_(NormalisePostalCode(record[0])),
-        Joined_(Joined(record)) {}
+        Joined_(Joined(record, JoinedStorage_)) {}
 
   Explanation Ok();
   Explanation Doubtful(bool partly);
@@ -429,7 +431,8 @@ class Judge {
   MatchMode Mode_;
   std::string_view Name_;
   std::string Code_;
-  std::string Joined_;
+  std::string JoinedStorage_;
+  std::string_view Joined_;
   std::optional<AddressIndex::Resolution> Resolution_;
   std::optional<std::string> Folded_;
 };
@@ -870,7 +873,8 @@ Explanation Judge::Error() {
   }
   if (Code_.empty()) {
     // A code written at the start of the address instead of in its own field.
-    const std::string start = ToHalfWidth(Joined_.substr(0, std::min<std::size_t>(Joined_.size(), 16)));
+    const std::string start =
+        ToHalfWidth(Joined_.substr(0, std::min<std::size_t>(Joined_.size(), 16)));
     static const std::string mark = ToHalfWidth(FromUtf8("〒"));
     std::string_view lead = start;
     if (lead.starts_with(mark)) lead.remove_prefix(mark.size());

@@ -18,6 +18,7 @@
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QScreen>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -187,8 +188,12 @@ int main(int argc, char** argv) {
   TResultForm& result = windows.ResultForm();
   result.showNormal();
   result.resize(1024, 360);
-  // The row of a code that exists nowhere, with the code its address points to.
-  result.StringGrid1->setCurrentIndex(result.Model->index(4, 2));
+  // The rows judged, scrolled to the judgements; the row of a code that exists nowhere, with the
+  // code its address points to.
+  result.WaitForJudgements();
+  result.StringGrid1->setCurrentIndex(result.GridFilter->mapFromSource(result.Model->index(4, 2)));
+  result.StringGrid1->horizontalScrollBar()->setValue(
+      result.StringGrid1->horizontalScrollBar()->maximum());
   saved = saved && QTest::qWaitForWindowExposed(&result) && Save(result, folder, "result-window") &&
           Save(windows.OptionForm(), folder, "options-dialog") &&
           Save(windows.AboutBox(), folder, "about-box");
