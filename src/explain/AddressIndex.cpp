@@ -141,19 +141,29 @@ LeadingNumber SecondNumber(std::string_view rest, const LeadingNumber& first) {
   return ReadLeadingNumber(after);
 }
 
-// FindFloor of `text`, kept for the text last asked: a building's floors all ask about the text
-// after its name.
+// FindFloor of a text, kept for the text last asked while one address is resolved: a building's
+// floors all ask about the text after its name. Each address is folded into the same buffer, so
+// what is kept is forgotten when the next address is taken up (ForgetFloor).
+struct KeptFloor {
+  const char* Data = nullptr;
+  std::size_t Size = 0;
+  FloorMention Floor;
+  bool Valid = false;
+};
+thread_local KeptFloor KeptFloorOf;
+
 FloorMention FloorIn(std::string_view text) {
-  thread_local const char* data = nullptr;
-  thread_local std::size_t size = 0;
-  thread_local FloorMention floor;
-  if (text.data() != data || text.size() != size) {
-    data = text.data();
-    size = text.size();
-    floor = FindFloor(text);
+  KeptFloor& kept = KeptFloorOf;
+  if (!kept.Valid || text.data() != kept.Data || text.size() != kept.Size) {
+    kept.Data = text.data();
+    kept.Size = text.size();
+    kept.Floor = FindFloor(text);
+    kept.Valid = true;
   }
-  return floor;
+  return kept.Floor;
 }
+
+void ForgetFloor() { KeptFloorOf.Valid = false; }
 
 // A designated city's name split into the city and its ward: 札幌市中央区 -> 札幌市, 中央区;
 // both empty for any other city.
@@ -888,6 +898,7 @@ AddressIndex::Resolution AddressIndex::Resolve(std::string_view address) const {
   FoldNotationInto(address, IndexFolds, folded);
   Kept.Address = address;
   Kept.Made = false;
+  ForgetFloor();
   scored.clear();
   std::string_view rest = std::string_view(folded).substr(LeadingCode(folded));
   int prefecture = -1;

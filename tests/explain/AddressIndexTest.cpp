@@ -50,6 +50,19 @@ TEST(AddressIndexTest, AnAddressPointsToTheCodesOfItsTownArea) {
   }
 }
 
+TEST(AddressIndexTest, EachAddressIsReadAfreshWhateverWasResolvedBefore) {
+  // Addresses of one length, one after the other: nothing read of one is kept for the next.
+  test::ExplainFixture fixture;
+  const AddressIndex& index = fixture.Explainer().Index();
+  for (const auto& [address, code] :
+       {std::pair{"東京都千代田区丸の内サンプルタワー１階", "1006591"},
+        std::pair{"東京都千代田区丸の内サンプルタワー２階", "1006592"},
+        std::pair{"東京都千代田区丸の内サンプルタワー１階", "1006591"}}) {
+    SCOPED_TRACE(address);
+    EXPECT_EQ(index.Resolve(Sj(address)).Codes, std::vector<std::string>{code});
+  }
+}
+
 TEST(AddressIndexTest, TellsThePrefectureAndCityItRecognised) {
   test::ExplainFixture fixture;
   const auto r = fixture.Explainer().Index().Resolve(Sj("仁木町大江1"));
