@@ -417,6 +417,15 @@ MatchMode CheckProgram::CurrentMatchMode(std::uint64_t generation) {
   return mode;
 }
 
+std::optional<MatchMode> CheckProgram::ReadMatchMode(WindowHandle owner) {
+  try {
+    return CurrentMatchMode(ChangeGeneration());
+  } catch (const Error& e) {
+    ShowExceptionReport(*Host_.Messages, e.Message(), e.KindName(), owner);
+    return std::nullopt;
+  }
+}
+
 MatchState CheckProgram::MatchAddressField(std::string_view field, MatchState state, int k) {
   return MatchFullWidth(ToFullWidth(field), state, k);
 }

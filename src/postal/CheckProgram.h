@@ -106,6 +106,13 @@ class CheckProgram {
   // stored setting as it is.
   void SetRunMatchMode(std::optional<MatchMode> mode) { RunMatchMode_ = mode; }
 
+  // The matching mode a diagnosis would use now: the run's, the options' fixed one, or else the
+  // stored setting read as a diagnosis reads it (a line that is no setting is replaced by the
+  // strict one). nullopt after an exception report owned by `owner` when the setting cannot be
+  // read or written. A run reads it once and gives it to SetRunMatchMode: the records of one run
+  // are all matched alike, and a run so fixed needs nothing but the database.
+  std::optional<MatchMode> ReadMatchMode(WindowHandle owner);
+
   // Matches one address field against candidate k (0 <= k < CandidateCount) from `state`;
   // returns the new state. May replace CandidateTowns[k] by its stem.
   MatchState MatchAddressField(std::string_view field, MatchState state, int k);

@@ -114,16 +114,28 @@ void TProgressForm::FormActivate() {
   };
   const std::optional<MatchMode> runMode = RunMatchMode_;
   RunMatchMode_.reset();
-  CheckProgram_->SetRunMatchMode(runMode);
-  CheckRunResult run = RunCheck(book, columns, firstLineHoldsNames, hooks);
-  CheckProgram_->SetRunMatchMode(std::nullopt);
+  // A run is one unit: without the user's choice for it, the stored setting is read once, as a
+  // diagnosis reads it, before the first record, and every record is matched with it; the
+  // options dialog cannot change a run under way.
+  std::optional<MatchMode> matching = runMode;
+  CheckRunResult run;
+  if (!matching && book.Count() > (firstLineHoldsNames ? 1 : 0)) {
+    matching = CheckProgram_->ReadMatchMode(Handle(this));
+    if (!matching) run.Outcome = RunOutcome::DiagnosisException;
+  }
+  if (run.Outcome == RunOutcome::Completed) {
+    CheckProgram_->SetRunMatchMode(matching);
+    run = RunCheck(book, columns, firstLineHoldsNames, hooks);
+    CheckProgram_->SetRunMatchMode(std::nullopt);
+  }
   ShowProgress();
   InRun_ = false;
 
   switch (run.Outcome) {
     case RunOutcome::Completed:
       if (ResultForm_ != nullptr) {
-        ResultForm_->FillFromRun(std::move(run.Results), {runMode, firstLineHoldsNames});
+        // The result window explains the rows with the mode they were matched with.
+        ResultForm_->FillFromRun(std::move(run.Results), {matching, firstLineHoldsNames});
         if (OutOfSight(MainForm_)) ShowRestored(MainForm_);
         ResultForm_->ShowResults();
       }

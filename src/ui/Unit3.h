@@ -38,7 +38,7 @@ ResultWindowPlacement PlaceResultWindow(int screenWidth, int screenHeight);
 
 // How a completed run was made, as far as the result window tells of it.
 struct RunFacts {
-  // The matching mode the run used instead of the stored setting; nullopt: the stored setting.
+  // The matching mode the run used; nullopt: the stored setting (a run without records).
   std::optional<MatchMode> Mode;
   // Line 1 of the book held the column names: result row r is then the book's line r + 1.
   bool FirstLineHoldsNames = false;

@@ -322,17 +322,19 @@ namespace sorano {
 namespace {
 
 TEST_F(SoranoCheckTest, ALargeBookCheckedInTwoPartsGivesTheLinesOfOneRun) {
-  // With --match a book of 20,000 lines or more is checked in two parts at once; without it in
-  // one. Both must write the same file.
-  std::string large = "氏名,郵便番号,住所,住所2\r\n";
+  // A book of 20,000 lines or more is checked in two parts at once, with --match or with the
+  // stored setting read once for the run; a small book in one. The large book repeats the small
+  // one's records, so its lines must be the small one's, repeated.
+  const int copies = 5001;
   const std::string records = std::string(Book).substr(std::string(Book).find('\n') + 1);
-  for (int k = 0; k < 5001; ++k) large += records;
-  WriteBytes(BookPath, Sj(large));
+  std::string large = "氏名,郵便番号,住所,住所2\r\n";
+  for (int k = 0; k < copies; ++k) large += records;
+  const std::string largePath = Dir / "large.csv";
+  WriteBytes(largePath, Sj(large));
   const std::string app = Dir / "app";
   std::filesystem::create_directories(app + "/data");
   std::filesystem::copy_file(SORANO_CHECK_PROGRAM, app + "/sorano-check");
   std::filesystem::copy_file(test::SampleKenAllPath(), app + "/data/KEN_ALL.CSV");
-  WriteBytes(app + "/data/setup.dat", StoredLine(MatchMode::MatchAll) + "\r\n");
   const std::vector<std::string> columns = {
       "--quiet", "--name", "1", "--postal", "2", "--address", "3", "--address2", "4", "--header"};
   auto run = [&](std::vector<std::string> more, const std::string& book) {
@@ -341,29 +343,51 @@ TEST_F(SoranoCheckTest, ALargeBookCheckedInTwoPartsGivesTheLinesOfOneRun) {
     args.push_back(book);
     return Launch(Dir, args, app + "/sorano-check");
   };
-  const Outcome parts = run({"--match", "all"}, BookPath);
-  const Outcome one = run({}, BookPath);
-  ASSERT_EQ(parts.Exit, 0) << parts.Err;
-  ASSERT_EQ(one.Exit, 0) << one.Err;
-  EXPECT_EQ(parts.Out, one.Out);
-  EXPECT_EQ(std::count(parts.Out.begin(), parts.Out.end(), '\n'), 1 + 4 * 5001);
-  // The parts' lines are written in pieces: to a file, and in UTF-8, as one run writes them.
-  const std::string output = Dir / "parts.csv";
-  const Outcome file = run({"--match", "all", "-o", output}, BookPath);
-  ASSERT_EQ(file.Exit, 0) << file.Err;
-  EXPECT_EQ(ReadBytes(output), one.Out);
-  const Outcome utf8Parts = run({"--match", "all", "--encoding", "utf-8"}, BookPath);
-  const Outcome utf8One = run({"--encoding", "utf-8"}, BookPath);
-  ASSERT_EQ(utf8Parts.Exit, 0) << utf8Parts.Err;
-  EXPECT_EQ(utf8Parts.Out, utf8One.Out);
-  EXPECT_EQ(utf8Parts.Out.substr(0, 3), "\xEF\xBB\xBF");
+  auto repeated = [&](const std::string& small) {
+    const std::size_t body = small.find('\n') + 1;
+    std::string whole = small.substr(0, body);
+    for (int k = 0; k < copies; ++k) whole += small.substr(body);
+    return whole;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::string> more;
+    MatchMode stored;
+  };
+  // The stored setting is one the parts could not guess: without prefectures or without matching.
+  const Case cases[] = {
+      {"--match", {"--match", "all"}, MatchMode::MatchNone},
+      {"the stored setting", {}, MatchMode::MatchNone},
+      {"the stored setting, UTF-8", {"--encoding", "utf-8"}, MatchMode::MatchSkipPrefecture},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(app + "/data/setup.dat", StoredLine(c.stored) + "\r\n");
+    const Outcome small = run(c.more, BookPath);
+    const Outcome parts = run(c.more, largePath);
+    ASSERT_EQ(small.Exit, 0) << small.Err;
+    ASSERT_EQ(parts.Exit, 0) << parts.Err;
+    EXPECT_EQ(parts.Out, repeated(small.Out));
+    EXPECT_EQ(std::count(parts.Out.begin(), parts.Out.end(), '\n'), 1 + 4 * copies);
+  }
+  // The run with the stored setting matched every record with it.
+  WriteBytes(app + "/data/setup.dat", StoredLine(MatchMode::MatchNone) + "\r\n");
+  EXPECT_EQ(Show(run({}, BookPath).Out).find("住所アンマッチ！"), std::string::npos);
 
-  // A short record in the second part is told as in one run.
-  WriteBytes(BookPath, Sj(large + "short\r\n"));
-  const Outcome shortParts = run({"--match", "all"}, BookPath);
-  const Outcome shortOne = run({}, BookPath);
+  // The parts' lines are written in pieces to a file, as one run writes them.
+  const std::string output = Dir / "parts.csv";
+  const Outcome file = run({"-o", output}, largePath);
+  ASSERT_EQ(file.Exit, 0) << file.Err;
+  EXPECT_EQ(ReadBytes(output), run({}, largePath).Out);
+
+  // A short record in the second part is told as in one run: the line of the prepared book.
+  WriteBytes(largePath, Sj(large + "short\r\n"));
+  const Outcome shortParts = run({}, largePath);
   EXPECT_EQ(shortParts.Exit, 4);
-  EXPECT_EQ(shortParts.Err, shortOne.Err);
+  std::string where = "住所録の ";
+  where += std::to_string(2 + 4 * copies);
+  where += " 行目";
+  EXPECT_NE(shortParts.Err.find(where), std::string::npos) << shortParts.Err;
   EXPECT_TRUE(shortParts.Out.empty());
 }
 

@@ -172,6 +172,26 @@ TEST_P(DiagnosisTest, SettingsFileIsReadForEveryFoundCode) {
   EXPECT_NE(Show(F.Messages().Boxes.back().Text).find("（EFCreateError）"), std::string::npos);
 }
 
+TEST_P(DiagnosisTest, ARunReadsTheSettingOnceAndMatchesEveryRecordWithIt) {
+  const std::string setup = F.AppDir() + "/data/setup.dat";
+  SetMode(MatchMode::MatchSkipPrefecture);
+  CheckProgram& e = F.Engine();
+  EXPECT_EQ(e.ReadMatchMode(nullptr), MatchMode::MatchSkipPrefecture);
+  e.SetRunMatchMode(MatchMode::MatchSkipPrefecture);
+  // Whatever happens to the file during the run, the run's mode holds and nothing is reported.
+  WriteBytes(setup, "");
+  EXPECT_EQ(F.Diagnose("1000001", "千代田区千代田"), std::string("東京都千代田区千代田,") + Ok);
+  EXPECT_EQ(e.ReadMatchMode(nullptr), MatchMode::MatchSkipPrefecture);
+  EXPECT_TRUE(F.Messages().Boxes.empty());
+  // The next run reads it again: a file that cannot be read is reported once, as a diagnosis
+  // reports it.
+  e.SetRunMatchMode(std::nullopt);
+  EXPECT_EQ(e.ReadMatchMode(nullptr), std::nullopt);
+  ASSERT_EQ(F.Messages().Boxes.size(), 1u);
+  EXPECT_NE(Show(F.Messages().Boxes[0].Text).find("（EStringListError）が発生したため"),
+            std::string::npos);
+}
+
 TEST_P(DiagnosisTest, EachDiagnosisLetsPendingEventsRunFirst) {
   const int before = F.PumpCalls();
   F.Diagnose("123");

@@ -464,6 +464,11 @@ class RunTest : public QObject {
         << QStringList({"例外が発生したため、アプリケーションを強制終了します！",
                         "アプリケーションを終了してよろしいですか？"})
         << true << true;
+    QTest::newRow("the setting file cannot be read as the run starts: as an exception")
+        << "exception, setting"
+        << QStringList({"例外が発生したため、アプリケーションを強制終了します！",
+                        "アプリケーションを終了してよろしいですか？"})
+        << true << false;
   }
 
   void endings() {
@@ -489,6 +494,9 @@ class RunTest : public QObject {
       p.Main.SetPathText(QString::fromStdString(p.BookPath));
       QTest::mouseClick(p.Main.CheckBox1, Qt::LeftButton);
       Choose(p.Main.ComboBoxes[3], 2);
+    } else if (ending == "exception, setting") {
+      // A setting file without any line: the run reads it once, before its first record.
+      test::WriteBytes(f.AppDir + "/data/setup.dat", "");
     } else if (ending.startsWith("exception")) {
       // The prefecture files vanish: the engine cannot read what it looks up.
       std::filesystem::remove_all(f.AppDir + "/work");

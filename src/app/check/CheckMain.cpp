@@ -43,7 +43,7 @@
 namespace sorano {
 namespace {
 
-// From this many book lines on, a check with a fixed matching mode runs in two parts.
+// From this many book lines on, a check runs in two parts.
 constexpr int TwoPartRecords = 20000;
 
 enum ExitCode {
@@ -256,18 +256,11 @@ int Check(int argc, char** argv, Stage& stage) {
   // The database lives in this process only: no work folder, nothing to remove at exit.
   engineOptions.InMemory = true;
   engineOptions.FixedMatchMode = options.Match;
-  // The mode the run will use, for the warnings and the explanations; the diagnosis itself
-  // still reads the stored setting record by record, as the window does.
-  MatchMode runMode = options.Match.value_or(MatchMode::MatchAll);
   if (!options.Match) {
     // A new account has no folders of the program yet; they are made as the window makes them.
     MakeUserFolders(layout);
-    if (!PathExists(SetupPath(layout.SetupRoot))) {
-      // No setting stored yet: the default, without writing one (the window writes it).
-      engineOptions.FixedMatchMode = MatchMode::MatchAll;
-    } else {
-      runMode = PeekMatchMode(layout.SetupRoot).value_or(MatchMode::MatchAll);
-    }
+    // No setting stored yet: the default, without writing one (the window writes it).
+    if (!PathExists(SetupPath(layout.SetupRoot))) engineOptions.FixedMatchMode = MatchMode::MatchAll;
   }
   engineOptions.KenAllPath =
       (options.DataDir.empty() ? PostalDataFolder(layout) : options.DataDir) + "/KEN_ALL.CSV";
@@ -351,26 +344,35 @@ int Check(int argc, char** argv, Stage& stage) {
   }
   messages.Release();
   if (engine->BuildFailed()) return ExitPostalData;
+  messages.SetReportLead(
+      "郵便番号データか照合方法の設定（data/setup.dat）を読めないため、診断できません。");
+  const int firstRecord = options.FirstLineHoldsNames ? 1 : 0;
+  // A run is one unit: the stored setting is read once, as a diagnosis reads it, before the
+  // first record, and every record is matched with it (and the warnings and explanations speak
+  // of it). A run so fixed needs nothing but the database.
+  MatchMode runMode = engineOptions.FixedMatchMode.value_or(MatchMode::MatchAll);
+  if (!engineOptions.FixedMatchMode && load.Book.Count() > firstRecord) {
+    const std::optional<MatchMode> stored = engine->ReadMatchMode(nullptr);
+    if (!stored) return ExitPostalData;
+    engine->SetRunMatchMode(*stored);
+    runMode = *stored;
+  }
   // Said whether or not --quiet: they are about the result, not about the progress.
   for (const BookWarning& warning :
        CheckBookBeforeRun(load.Book, options.Columns, options.FirstLineHoldsNames, runMode)) {
     PrintError(ToUtf8(BookWarningText(warning, options.Columns, WarningReader::CommandLine)));
   }
-  messages.SetReportLead(
-      "郵便番号データか照合方法の設定（data/setup.dat）を読めないため、診断できません。");
 
   ProgressBar bar(!options.Quiet && ::isatty(STDERR_FILENO) == 1);
-  // With a fixed matching mode a record needs nothing but the database, which engines can share:
-  // a large book is then checked in two parts at once, with the same lines and ending.
+  // With the matching mode fixed a record needs nothing but the database, which engines can
+  // share: a large book is checked in two parts at once, with the same lines and ending.
   std::vector<std::unique_ptr<CheckProgram>> engines;
   engines.push_back(std::move(engine));
-  if (engineOptions.FixedMatchMode && load.Book.Count() >= TwoPartRecords &&
-      std::thread::hardware_concurrency() >= 2) {
+  if (load.Book.Count() >= TwoPartRecords && std::thread::hardware_concurrency() >= 2) {
     if (auto second = engines.front()->CloneInMemory()) engines.push_back(std::move(second));
   }
   std::vector<VerdictCounts> verdicts(engines.size());
   std::atomic<int> done{0};
-  const int firstRecord = options.FirstLineHoldsNames ? 1 : 0;
   std::vector<CheckRunHooks> parts(engines.size());
   for (std::size_t k = 0; k < parts.size(); ++k) {
     parts[k].Diagnose = [&, k](const DiagnosisInput& input) {
