@@ -2,13 +2,16 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 namespace sorano {
 namespace {
@@ -73,6 +76,95 @@ std::size_t SkipLength(const char* from, const char* in, std::size_t left) {
   return 1;
 }
 
+// From this size on a text is converted to UTF-8 by Utf8Table rather than by iconv.
+constexpr std::size_t TableConversionBytes = 64 * 1024;
+
+// Code page 932 to UTF-8 by table: what ConvertEncoding gives for each character, asked of iconv
+// once, so that a long text is converted without iconv's per-character cost and byte for byte
+// as iconv converts it. A character is a lead byte with a trail byte, or any other single byte
+// (a lead byte without a trail is refused on its own, as iconv refuses it).
+class Utf8Table {
+ public:
+  // The table, made on first use; nullptr when iconv gives a character more than three bytes,
+  // which the table cannot hold.
+  static const Utf8Table* Get() {
+    static const std::unique_ptr<Utf8Table> table = Make();
+    return table.get();
+  }
+
+  // Appends the UTF-8 form of `cp932` to `out`.
+  void Append(std::string_view cp932, std::string& out) const {
+    // Japanese text grows by half; the room is made a piece at a time, so that text which grows
+    // less touches no more memory than it needs.
+    out.reserve(out.size() + cp932.size() + cp932.size() / 2 + 16);
+    constexpr std::size_t Piece = 16 * 1024;
+    const auto* in = reinterpret_cast<const unsigned char*>(cp932.data());
+    const std::size_t n = cp932.size();
+    std::size_t i = 0;
+    while (i < n) {
+      const std::size_t start = out.size();
+      // A piece may end on a lead byte: its trail is read beyond the piece (one byte more).
+      const std::size_t end = std::min(n, i + Piece);
+      out.resize(start + (end - i + 1) * 3);
+      char* to = out.data() + start;
+      while (i < end) {
+        const unsigned char b = in[i];
+        if (b < 0x80) {
+          *to++ = static_cast<char>(b);
+          ++i;
+          continue;
+        }
+        std::uint32_t entry;
+        if (IsLeadByte(b) && i + 1 < n && IsTrailByte(in[i + 1])) {
+          entry = Pairs_[static_cast<std::size_t>(b) << 8 | in[i + 1]];
+          i += 2;
+        } else {
+          entry = Singles_[b];
+          ++i;
+        }
+        // Three bytes are always written; the entry's length says how many count.
+        to[0] = static_cast<char>(entry);
+        to[1] = static_cast<char>(entry >> 8);
+        to[2] = static_cast<char>(entry >> 16);
+        to += entry >> 24;
+      }
+      out.resize(static_cast<std::size_t>(to - out.data()));
+    }
+  }
+
+ private:
+  static std::unique_ptr<Utf8Table> Make() {
+    std::unique_ptr<Utf8Table> table(new Utf8Table());
+    bool fits = true;
+    auto pack = [&](std::string_view unit) {
+      const std::string utf8 = ConvertEncoding(unit, "CP932", "UTF-8", "\xEF\xBF\xBD");
+      if (utf8.empty() || utf8.size() > 3) fits = false;
+      std::uint32_t entry = static_cast<std::uint32_t>(std::min<std::size_t>(utf8.size(), 3)) << 24;
+      for (std::size_t k = 0; k < utf8.size() && k < 3; ++k) {
+        entry |= static_cast<std::uint32_t>(static_cast<unsigned char>(utf8[k])) << (8 * k);
+      }
+      return entry;
+    };
+    for (unsigned b = 0x80; b <= 0xFF; ++b) {
+      const char unit[1] = {static_cast<char>(b)};
+      table->Singles_[b] = pack(std::string_view(unit, 1));
+      if (!IsLeadByte(static_cast<unsigned char>(b))) continue;
+      for (unsigned t = 0x40; t <= 0xFC; ++t) {
+        if (!IsTrailByte(static_cast<unsigned char>(t))) continue;
+        const char pair[2] = {static_cast<char>(b), static_cast<char>(t)};
+        table->Pairs_[b << 8 | t] = pack(std::string_view(pair, 2));
+      }
+    }
+    return fits ? std::move(table) : nullptr;
+  }
+
+  Utf8Table() : Pairs_(1 << 16) {}
+
+  // Packed characters: the length (1 to 3) in the top byte, the UTF-8 bytes in the low three.
+  std::array<std::uint32_t, 256> Singles_{};
+  std::vector<std::uint32_t> Pairs_;  // by lead << 8 | trail
+};
+
 }  // namespace
 
 std::string ConvertEncoding(std::string_view input, const char* from, const char* to,
@@ -129,6 +221,13 @@ std::string ToUtf8(std::string_view cp932) {
     }
   }
   if (ascii) return std::string(cp932);
+  if (cp932.size() >= TableConversionBytes) {
+    if (const Utf8Table* table = Utf8Table::Get()) {
+      std::string out;
+      table->Append(cp932, out);
+      return out;
+    }
+  }
   return ConvertEncoding(cp932, "CP932", "UTF-8", "\xEF\xBF\xBD");
 }
 

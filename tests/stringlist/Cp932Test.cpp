@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace sorano {
 namespace {
 
@@ -47,6 +49,44 @@ TEST(Cp932Test, AStrayLeadByteIsReplacedAloneAndNeverTakesADelimiter) {
                   std::string_view(reinterpret_cast<const char*>(wide.data()), wide.size() * 2),
                   "UTF-16LE", "UTF-8", "?"),
               c.expect);
+  }
+}
+
+TEST(Cp932Test, ALongTextIsConvertedToUtf8ByteForByteAsIconvConvertsIt) {
+  // A long text takes another way than iconv; each piece below is padded far enough to take it.
+  const std::string padding(70 * 1024, 'a');
+  const std::string replacement = "\xEF\xBF\xBD";
+  auto iconvUtf8 = [&](const std::string& text) {
+    return ConvertEncoding(text, "CP932", "UTF-8", replacement);
+  };
+  // Every byte, and every byte after every byte, each pair followed by a comma and at the end.
+  std::string pairs;
+  for (int a = 0x80; a <= 0xFF; ++a) {
+    pairs += static_cast<char>(a);
+    pairs += ',';
+    for (int b = 0; b <= 0xFF; ++b) {
+      pairs += static_cast<char>(a);
+      pairs += static_cast<char>(b);
+      pairs += ',';
+    }
+  }
+  EXPECT_EQ(ToUtf8(padding + pairs), padding + iconvUtf8(pairs));
+  EXPECT_EQ(ToUtf8(padding + pairs + "\x93"), padding + iconvUtf8(pairs + "\x93"));
+  // Random bytes, mostly of Japanese text, cut anywhere.
+  std::mt19937 random(932);
+  const std::string kana = FromUtf8("東京都千代田区ｶﾞ①～－あ");
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    std::string text = padding;
+    const std::size_t length = 1000 + random() % 200000;
+    while (text.size() < length) {
+      if (random() % 4 == 0) {
+        text += static_cast<char>(random() % 256);
+      } else {
+        text += kana.substr(random() % kana.size(), random() % 8);
+      }
+    }
+    ASSERT_EQ(ToUtf8(text), iconvUtf8(text));
   }
 }
 
