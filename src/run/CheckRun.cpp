@@ -337,7 +337,8 @@ CheckRunResult RunCheckInParts(const AddressBook& book, const ColumnMap& columns
 ExportRunResult RunExportInParts(const AddressBook& book, const ColumnMap& columns,
                                  bool firstLineHoldsNames, ExportFilter filter,
                                  const std::vector<CheckRunHooks>& parts,
-                                 const AddedColumns* added) {
+                                 const AddedColumns* added,
+                                 const std::function<void(std::string&)>& finish) {
   const int first = firstLineHoldsNames ? 1 : 0;
   const int last = std::max(book.Count(), first);
   const int threads = static_cast<int>(std::min<std::size_t>(parts.size(), MaxRunThreads));
@@ -361,7 +362,10 @@ ExportRunResult RunExportInParts(const AddressBook& book, const ColumnMap& colum
         // The header line is the first piece.
         ExportSink sink(texts[k], filter, added);
         endings[k] = RunLines(book, columns, from, to, parts.at(part), sink);
-        if (endings[k].Outcome == RunOutcome::Completed) continue;
+        if (endings[k].Outcome == RunOutcome::Completed) {
+          if (finish) finish(texts[k]);
+          continue;
+        }
       } catch (...) {
         escaped[k] = std::current_exception();
       }
@@ -388,6 +392,7 @@ ExportRunResult RunExportInParts(const AddressBook& book, const ColumnMap& colum
   } else {
     AppendExportHeaderWithColumns(run.Pieces.back(), added->Headers);
   }
+  if (finish) finish(run.Pieces.back());
   for (std::string& text : texts) run.Pieces.push_back(std::move(text));
   return run;
 }

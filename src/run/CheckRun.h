@@ -120,11 +120,14 @@ struct ExportRunResult {
 // say) passes to the caller once every thread has ended, unless an earlier block ended the run.
 // With `added` (when not null), every row the filter keeps is decided by added->Row, and each
 // line written carries its added columns after the nine: the header line is
-// ExportTextWithColumns's.
+// ExportTextWithColumns's. With `finish` (when not empty), each piece is given to it once whole,
+// on the thread that wrote it, and the pieces are what it leaves: a conversion of the text (to
+// UTF-8, say) runs on every thread of the run, while the piece is fresh in the cache.
 ExportRunResult RunExportInParts(const AddressBook& book, const ColumnMap& columns,
                                  bool firstLineHoldsNames, ExportFilter filter,
                                  const std::vector<CheckRunHooks>& parts,
-                                 const AddedColumns* added = nullptr);
+                                 const AddedColumns* added = nullptr,
+                                 const std::function<void(std::string&)>& finish = {});
 
 // The percentage shown after line `index` of `count` lines: (index + 1) * 100 / count in exact
 // integer arithmetic, truncated. Requires count > 0.

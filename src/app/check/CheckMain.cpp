@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <new>
 #include <optional>
@@ -34,7 +35,6 @@
 #include "run/CheckRun.h"
 #include "run/Export.h"
 #include "stringlist/CommaText.h"
-#include "stringlist/Concurrent.h"
 #include "stringlist/Cp932.h"
 #include "stringlist/Errors.h"
 #include "workbook/BookSource.h"
@@ -158,19 +158,6 @@ int RunFailure(const CheckOptions& options, const AddressBook& book, const Run& 
       break;
   }
   return ExitPostalData;
-}
-
-// Converts each piece of the result to UTF-8 (the pieces end at line ends, where no character
-// is cut); where there are several, this thread and one more take them in turn.
-void ConvertToUtf8(std::vector<std::string>& pieces) {
-  std::atomic<std::size_t> next{0};
-  const int threads = pieces.size() >= 3 && std::thread::hardware_concurrency() >= 2 ? 2 : 1;
-  OnThreads(
-      threads,
-      [&](std::size_t) {
-        for (std::size_t k = next++; k < pieces.size(); k = next++) pieces[k] = ToUtf8(pieces[k]);
-      },
-      [&] { next = pieces.size(); });
 }
 
 // How many records got each verdict, in the order conversion error, unmatched, partly OK, OK.
@@ -403,8 +390,12 @@ int Check(int argc, char** argv, Stage& stage) {
   }
   // A report during the run waits for the progress line to be gone.
   messages.Hold();
+  // The parts convert their own pieces (which end at line ends, where no character is cut).
+  std::function<void(std::string&)> toUtf8;
+  const bool utf8 = options.Format != OutputFormat::Xlsx && options.Encoding == OutputEncoding::Utf8;
+  if (utf8) toUtf8 = [](std::string& piece) { piece = ToUtf8(piece); };
   ExportRunResult run = RunExportInParts(load.Book, options.Columns, options.FirstLineHoldsNames,
-                                         options.Filter, parts, added ? &*added : nullptr);
+                                         options.Filter, parts, added ? &*added : nullptr, toUtf8);
   bar.Clear();
   messages.Release();
   if (run.Outcome != RunOutcome::Completed) return RunFailure(options, load.Book, run);
@@ -428,8 +419,7 @@ int Check(int argc, char** argv, Stage& stage) {
     }
     output.assign(1, ResultsWorkbook(text, ExportFilterText(options.Filter),
                                       ResultColouring({JudgementColumnColouring()})));
-  } else if (options.Encoding == OutputEncoding::Utf8) {
-    ConvertToUtf8(output);
+  } else if (utf8) {
     output.front().insert(0, "\xEF\xBB\xBF");
   }
   // A signal after the last record still means nothing is written.
