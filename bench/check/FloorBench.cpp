@@ -31,9 +31,8 @@ int main(int argc, char** argv) {
   // The output's bytes, written in pieces as large as the check's blocks.
   const std::string piece(1 << 20, 'x');
   for (long long left = std::atoll(argv[3]); left > 0;) {
-    const std::size_t n = left < static_cast<long long>(piece.size())
-                              ? static_cast<std::size_t>(left)
-                              : piece.size();
+    const std::size_t n =
+        left < static_cast<long long>(piece.size()) ? static_cast<std::size_t>(left) : piece.size();
     if (WriteAllTo(STDOUT_FILENO, std::string_view(piece).substr(0, n)) != 0) return 1;
     left -= static_cast<long long>(n);
   }

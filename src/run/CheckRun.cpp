@@ -336,8 +336,7 @@ CheckRunResult RunCheckInParts(const AddressBook& book, const ColumnMap& columns
 
 ExportRunResult RunExportInParts(const AddressBook& book, const ColumnMap& columns,
                                  bool firstLineHoldsNames, ExportFilter filter,
-                                 const std::vector<CheckRunHooks>& parts,
-                                 const AddedColumns* added,
+                                 const std::vector<CheckRunHooks>& parts, const AddedColumns* added,
                                  const std::function<void(std::string&)>& finish) {
   const int first = firstLineHoldsNames ? 1 : 0;
   const int last = std::max(book.Count(), first);

@@ -271,9 +271,9 @@ TEST(CheckRunTest, AnExportRunWritesWhatExportTextWritesOfTheResults) {
           EXPECT_EQ(run.Outcome, RunOutcome::Completed);
           EXPECT_EQ(Show(Joined(run)), Show(expect));
           // A finishing step sees every piece whole, each once: the pieces are what it leaves.
-          const ExportRunResult finished = RunExportInParts(
-              book, Columns(1, 2, 3), names, filter, parts, nullptr,
-              [](std::string& piece) { piece = "<" + piece + ">"; });
+          const ExportRunResult finished =
+              RunExportInParts(book, Columns(1, 2, 3), names, filter, parts, nullptr,
+                               [](std::string& piece) { piece = "<" + piece + ">"; });
           ASSERT_EQ(finished.Pieces.size(), run.Pieces.size());
           for (std::size_t k = 0; k < run.Pieces.size(); ++k) {
             EXPECT_EQ(finished.Pieces[k], "<" + run.Pieces[k] + ">");

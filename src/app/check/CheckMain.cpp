@@ -247,7 +247,9 @@ int Check(int argc, char** argv, Stage& stage) {
     // A new account has no folders of the program yet; they are made as the window makes them.
     MakeUserFolders(layout);
     // No setting stored yet: the default, without writing one (the window writes it).
-    if (!PathExists(SetupPath(layout.SetupRoot))) engineOptions.FixedMatchMode = MatchMode::MatchAll;
+    if (!PathExists(SetupPath(layout.SetupRoot))) {
+      engineOptions.FixedMatchMode = MatchMode::MatchAll;
+    }
   }
   engineOptions.KenAllPath =
       (options.DataDir.empty() ? PostalDataFolder(layout) : options.DataDir) + "/KEN_ALL.CSV";
@@ -392,7 +394,8 @@ int Check(int argc, char** argv, Stage& stage) {
   messages.Hold();
   // The parts convert their own pieces (which end at line ends, where no character is cut).
   std::function<void(std::string&)> toUtf8;
-  const bool utf8 = options.Format != OutputFormat::Xlsx && options.Encoding == OutputEncoding::Utf8;
+  const bool utf8 =
+      options.Format != OutputFormat::Xlsx && options.Encoding == OutputEncoding::Utf8;
   if (utf8) toUtf8 = [](std::string& piece) { piece = ToUtf8(piece); };
   ExportRunResult run = RunExportInParts(load.Book, options.Columns, options.FirstLineHoldsNames,
                                          options.Filter, parts, added ? &*added : nullptr, toUtf8);
