@@ -77,16 +77,16 @@ class RelationshipsHandler : public XmlHandler {
   std::map<std::string, Relationship> ById;
   std::vector<Relationship> InOrder;
 
-  void Start(std::string_view name, const char** a) override {
+  void Start(std::string_view name, XmlAttributes a) override {
     if (name != "Relationship") return;
-    const char* id = XmlAttribute(a, "Id");
-    const char* type = XmlAttribute(a, "Type");
-    const char* target = XmlAttribute(a, "Target");
-    const char* mode = XmlAttribute(a, "TargetMode");
-    if (type == nullptr || target == nullptr) return;
-    if (mode != nullptr && std::string_view(mode) == "External") return;
-    Relationship r{type, target};
-    if (id != nullptr) ById.emplace(id, r);
+    const auto id = XmlAttribute(a, "Id");
+    const auto type = XmlAttribute(a, "Type");
+    const auto target = XmlAttribute(a, "Target");
+    const auto mode = XmlAttribute(a, "TargetMode");
+    if (!type || !target) return;
+    if (mode == "External") return;
+    Relationship r{std::string(*type), std::string(*target)};
+    if (id) ById.emplace(*id, r);
     InOrder.push_back(r);
   }
   void End(std::string_view) override {}
@@ -104,15 +104,15 @@ class WorkbookHandler : public XmlHandler {
   bool Date1904 = false;
   std::vector<SheetEntry> Sheets;
 
-  void Start(std::string_view name, const char** a) override {
+  void Start(std::string_view name, XmlAttributes a) override {
     if (Root.empty()) Root = name;
     if (name == "workbookPr") {
-      const char* d = XmlAttribute(a, "date1904");
-      Date1904 = d != nullptr && (std::string_view(d) == "1" || std::string_view(d) == "true");
+      const auto d = XmlAttribute(a, "date1904");
+      Date1904 = d == "1" || d == "true";
     } else if (name == "sheet") {
-      const char* sheetName = XmlAttribute(a, "name");
-      const char* id = XmlAttribute(a, "id");
-      if (sheetName != nullptr && id != nullptr) Sheets.push_back({sheetName, id});
+      const auto sheetName = XmlAttribute(a, "name");
+      const auto id = XmlAttribute(a, "id");
+      if (sheetName && id) Sheets.push_back({std::string(*sheetName), std::string(*id)});
     }
   }
   void End(std::string_view) override {}
@@ -247,7 +247,7 @@ class SharedStringsHandler : public XmlHandler {
   SharedStringsHandler(std::string& texts, std::vector<std::size_t>& ends)
       : Texts_(texts), Ends_(ends) {}
 
-  void Start(std::string_view name, const char**) override {
+  void Start(std::string_view name, XmlAttributes) override {
     if (name == "si") {
       InItem_ = true;
       Item_.Clear();
@@ -291,19 +291,19 @@ struct WorkbookReader::Styles : public XmlHandler {
   std::vector<const NumberFormat*> ByStyle;
   const NumberFormat* General = nullptr;
 
-  void Start(std::string_view name, const char** a) override {
+  void Start(std::string_view name, XmlAttributes a) override {
     if (name == "numFmts") InNumFmts = true;
     if (name == "cellXfs") InCellXfs = true;
     if (name == "numFmt" && InNumFmts) {
-      const char* id = XmlAttribute(a, "numFmtId");
-      const char* code = XmlAttribute(a, "formatCode");
-      if (id != nullptr && code != nullptr) {
-        if (const auto n = ParseInteger(id)) Custom[static_cast<int>(*n)] = code;
+      const auto id = XmlAttribute(a, "numFmtId");
+      const auto code = XmlAttribute(a, "formatCode");
+      if (id && code) {
+        if (const auto n = ParseInteger(*id)) Custom[static_cast<int>(*n)] = *code;
       }
     }
     if (name == "xf" && InCellXfs) {
-      const char* id = XmlAttribute(a, "numFmtId");
-      const auto n = id != nullptr ? ParseInteger(id) : std::nullopt;
+      const auto id = XmlAttribute(a, "numFmtId");
+      const auto n = id ? ParseInteger(*id) : std::nullopt;
       CellFormats.push_back(n ? static_cast<int>(*n) : 0);
     }
   }
@@ -339,9 +339,9 @@ namespace {
 // The kinds of cell the attribute t names.
 enum class CellType { Number, Shared, Inline, Formula, Boolean, Error, Date };
 
-CellType TypeOf(const char* t) {
-  if (t == nullptr) return CellType::Number;
-  const std::string_view type(t);
+CellType TypeOf(std::optional<std::string_view> t) {
+  if (!t) return CellType::Number;
+  const std::string_view type = *t;
   if (type == "s") return CellType::Shared;
   if (type == "inlineStr") return CellType::Inline;
   if (type == "str") return CellType::Formula;
@@ -360,7 +360,7 @@ class SheetHandler : public XmlHandler {
 
   std::vector<std::string> Merges;
 
-  void Start(std::string_view name, const char** a) override {
+  void Start(std::string_view name, XmlAttributes a) override {
     if (InCell_) {
       if (name == "v") {
         InValue_ = true;
@@ -377,22 +377,22 @@ class SheetHandler : public XmlHandler {
       Value_.clear();
       HasValue_ = false;
       InInline_ = false;
-      const char* r = XmlAttribute(a, "r");
+      const auto r = XmlAttribute(a, "r");
       std::uint32_t column = NextColumn_, row = Row_;
-      if (r != nullptr && !ParseReference(r, column, row)) Damaged("セル番地「" + std::string(r) + "」");
-      if (r == nullptr && column >= MaxColumns) Damaged("列が多すぎます");
+      if (r && !ParseReference(*r, column, row)) Damaged("セル番地「" + std::string(*r) + "」");
+      if (!r && column >= MaxColumns) Damaged("列が多すぎます");
       Column_ = column;
       CellRow_ = row;
       NextColumn_ = column + 1;
       Type_ = TypeOf(XmlAttribute(a, "t"));
-      const char* s = XmlAttribute(a, "s");
-      const auto style = s != nullptr ? ParseInteger(s) : std::nullopt;
+      const auto s = XmlAttribute(a, "s");
+      const auto style = s ? ParseInteger(*s) : std::nullopt;
       Style_ = style && *style >= 0 ? static_cast<std::size_t>(*style) : 0;
     } else if (name == "row") {
-      const char* r = XmlAttribute(a, "r");
-      if (r != nullptr) {
-        const auto n = ParseInteger(r);
-        if (!n || *n < 1 || *n > MaxRows) Damaged("行番号「" + std::string(r) + "」");
+      const auto r = XmlAttribute(a, "r");
+      if (r) {
+        const auto n = ParseInteger(*r);
+        if (!n || *n < 1 || *n > MaxRows) Damaged("行番号「" + std::string(*r) + "」");
         Row_ = static_cast<std::uint32_t>(*n - 1);
       } else {
         Row_ = Started_ ? Row_ + 1 : 0;
@@ -401,7 +401,7 @@ class SheetHandler : public XmlHandler {
       Started_ = true;
       NextColumn_ = 0;
     } else if (name == "mergeCell") {
-      if (const char* ref = XmlAttribute(a, "ref")) Merges.emplace_back(ref);
+      if (const auto ref = XmlAttribute(a, "ref")) Merges.emplace_back(*ref);
     }
   }
 
