@@ -2,7 +2,8 @@
 // reaches the sheet, the shared strings and the styles rather than the zip's checksums), or a
 // number and its format code. Never a crash; every prepared line splits into exactly the texts
 // of its row's cells at their columns, as wide as the widest row, no line empty; a load gives
-// the same again; a well-formed format code gives well-formed UTF-8.
+// the same again; a well-formed format code gives well-formed UTF-8; of every part the quick
+// reader of plain XML reads, it tells what expat tells, however the part is cut into pieces.
 
 #include <cstddef>
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "stringlist/CommaText.h"
 #include "stringlist/Cp932.h"
 #include "WorkbookFixture.h"
+#include "XmlEvents.h"
 #include "workbook/BookSource.h"
 #include "workbook/NumberFormat.h"
 #include "workbook/WorkbookError.h"
@@ -99,6 +101,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         parts[part++] = std::string(input.substr(start, end == std::string_view::npos ? end : end - start));
         if (end == std::string_view::npos) break;
         start = end + 4;
+      }
+      for (const std::string& xml : parts) {
+        const auto whole = test::ScannedEvents(xml, xml.size() + 1);
+        FUZZ_CHECK(test::ScannedEvents(xml, 16 + xml.size() % 97) == whole,
+                   "the pieces a part comes in do not matter");
+        if (whole) FUZZ_CHECK(whole == test::ExpatEvents(xml), "the quick reading tells what expat tells");
       }
       CheckSheet(test::MakeZip(test::WorkbookItems({parts[0]}, parts[1], parts[2])));
       break;

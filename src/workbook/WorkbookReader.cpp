@@ -8,7 +8,9 @@
 #include <unordered_map>
 
 #include "stringlist/Concurrent.h"
+#include "stringlist/Cp932.h"
 #include "workbook/NumberFormat.h"
+#include "workbook/PlainXml.h"
 #include "workbook/WorkbookError.h"
 #include "workbook/WorkbookZip.h"
 #include "workbook/XmlStream.h"
@@ -185,24 +187,6 @@ std::optional<double> IsoToSerial(std::string_view text, bool date1904) {
   return serial + (h * 3600 + mi * 60 + s) / 86400.0;
 }
 
-void AppendUtf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
 // The unit of an escape "_xHHHH_" at `at`, or nothing.
 std::optional<std::uint32_t> EscapeAt(std::string_view text, std::size_t at) {
   if (at + 7 > text.size() || text[at] != '_' || text[at + 1] != 'x' || text[at + 6] != '_') {
@@ -244,8 +228,9 @@ class StringItemReader {
 
 class SharedStringsHandler : public XmlHandler {
  public:
-  SharedStringsHandler(std::string& texts, std::vector<std::size_t>& ends)
-      : Texts_(texts), Ends_(ends) {}
+  // The strings one after the other, and where each ends.
+  std::string Texts;
+  std::vector<std::size_t> Ends;
 
   void Start(std::string_view name, XmlAttributes) override {
     if (name == "si") {
@@ -259,11 +244,11 @@ class SharedStringsHandler : public XmlHandler {
     if (name == "si" && InItem_) {
       InItem_ = false;
       if (Item_.Value.find("_x") == std::string::npos) {
-        Texts_ += Item_.Value;
+        Texts += Item_.Value;
       } else {
-        Texts_ += DecodeXmlEscapes(Item_.Value);
+        Texts += DecodeXmlEscapes(Item_.Value);
       }
-      Ends_.push_back(Texts_.size());
+      Ends.push_back(Texts.size());
     } else if (InItem_) {
       Item_.End(name);
     }
@@ -273,8 +258,6 @@ class SharedStringsHandler : public XmlHandler {
   }
 
  private:
-  std::string& Texts_;
-  std::vector<std::size_t>& Ends_;
   bool InItem_ = false;
   StringItemReader Item_;
 };
@@ -355,8 +338,18 @@ CellType TypeOf(std::optional<std::string_view> t) {
 // string's number in Offset until the shared strings are known.
 class SheetHandler : public XmlHandler {
  public:
-  SheetHandler(SheetCells& out, const WorkbookReader::Styles& styles, bool date1904)
-      : Out_(out), Styles_(styles), Date1904_(date1904) {}
+  // `partSize` is the size the part declares.
+  SheetHandler(const WorkbookReader::Styles& styles, bool date1904, std::uint64_t partSize)
+      : Styles_(styles), Date1904_(date1904) {
+    // About one cell in 40 bytes of the part, a text in 8: room made once for a sheet of a
+    // million cells at most, since the declared size may lie.
+    const std::uint64_t size = std::min<std::uint64_t>(partSize, 40 << 20);
+    Cells.Cells.reserve(static_cast<std::size_t>(size / 40));
+    Cells.Texts.reserve(static_cast<std::size_t>(size / 8));
+  }
+
+  // What has been read; a shared string's cell holds its number in Offset.
+  SheetCells Cells;
 
   std::vector<std::string> Merges;
 
@@ -435,10 +428,10 @@ class SheetHandler : public XmlHandler {
     SheetCells::Cell cell;
     cell.Row = CellRow_;
     cell.Column = Column_;
-    cell.Offset = Out_.Texts.size();
+    cell.Offset = Cells.Texts.size();
     cell.Length = text.size();
-    Out_.Texts += text;
-    Out_.Cells.push_back(cell);
+    Cells.Texts += text;
+    Cells.Cells.push_back(cell);
   }
 
   void Finish() {
@@ -455,7 +448,7 @@ class SheetHandler : public XmlHandler {
         cell.Column = Column_;
         cell.Offset = static_cast<std::size_t>(*index);
         cell.Shared = true;
-        Out_.Cells.push_back(cell);
+        Cells.Cells.push_back(cell);
         break;
       }
       case CellType::Formula:
@@ -481,7 +474,6 @@ class SheetHandler : public XmlHandler {
     }
   }
 
-  SheetCells& Out_;
   const WorkbookReader::Styles& Styles_;
   bool Date1904_;
   bool Started_ = false;
@@ -499,11 +491,33 @@ class SheetHandler : public XmlHandler {
   StringItemReader Inline_;
 };
 
-void ParsePart(const WorkbookZip& zip, std::uint64_t index, std::uint64_t limit,
-               XmlHandler& handler) {
+// Reads part `index` quickly with PlainXmlScanner into `handler`; false when it gave up.
+bool ScanPart(const WorkbookZip& zip, std::uint64_t index, std::uint64_t limit,
+              XmlHandler& handler) {
+  PlainXmlScanner scanner(handler);
+  bool whole = false;
+  zip.ReadOn(index, limit, [&](std::string_view text, bool last) {
+    const auto used = scanner.Scan(text, last);
+    whole = used && last;
+    return used;
+  });
+  return whole;
+}
+
+// The handler that `make` gives, told of part `index`: read quickly where the part keeps to
+// plain XML, else a new one told of it through expat, which decides what the quick reading
+// would not.
+template <typename Make>
+auto ParsePart(const WorkbookZip& zip, std::uint64_t index, std::uint64_t limit, const Make& make) {
+  {
+    auto handler = make();
+    if (ScanPart(zip, index, limit, handler)) return handler;
+  }
+  auto handler = make();
   XmlStream stream(handler, zip.Name(index));
   zip.Read(index, limit, [&](std::string_view piece) { stream.Feed(piece); });
   stream.Finish();
+  return handler;
 }
 
 }  // namespace
@@ -552,8 +566,8 @@ WorkbookReader::WorkbookReader(std::string_view bytes, const WorkbookLimits& lim
     }
     NotWorkbook("zip ファイルですが、Excel ブック（.xlsx、.xlsm）ではありません。");
   }
-  RelationshipsHandler top;
-  ParsePart(zip, *packageRels, Limits_.OtherBytes, top);
+  const auto top =
+      ParsePart(zip, *packageRels, Limits_.OtherBytes, [] { return RelationshipsHandler(); });
   std::string workbookPart;
   for (const Relationship& r : top.InOrder) {
     if (EndsWith(r.Type, "/officeDocument")) {
@@ -571,15 +585,15 @@ WorkbookReader::WorkbookReader(std::string_view bytes, const WorkbookLimits& lim
   }
   const auto workbookIndex = zip.Find(workbookPart);
   if (!workbookIndex) Damaged("「" + workbookPart + "」がありません");
-  WorkbookHandler workbook;
-  ParsePart(zip, *workbookIndex, Limits_.OtherBytes, workbook);
+  const auto workbook =
+      ParsePart(zip, *workbookIndex, Limits_.OtherBytes, [] { return WorkbookHandler(); });
   if (workbook.Root != "workbook") {
     NotWorkbook("zip ファイルですが、Excel ブック（.xlsx、.xlsm）ではありません。");
   }
   Date1904_ = workbook.Date1904;
   RelationshipsHandler rels;
   if (const auto relsIndex = zip.Find(RelationshipsOf(workbookPart))) {
-    ParsePart(zip, *relsIndex, Limits_.OtherBytes, rels);
+    rels = ParsePart(zip, *relsIndex, Limits_.OtherBytes, [] { return RelationshipsHandler(); });
   }
   const std::string folder = FolderOfPart(workbookPart);
   for (const SheetEntry& sheet : workbook.Sheets) {
@@ -593,7 +607,9 @@ WorkbookReader::WorkbookReader(std::string_view bytes, const WorkbookLimits& lim
   for (const Relationship& r : rels.InOrder) {
     const std::string part = ResolvePart(folder, r.Target);
     if (EndsWith(r.Type, "/styles")) {
-      if (const auto index = zip.Find(part)) ParsePart(zip, *index, Limits_.OtherBytes, *Styles_);
+      if (const auto index = zip.Find(part)) {
+        *Styles_ = ParsePart(zip, *index, Limits_.OtherBytes, [] { return Styles(); });
+      }
     } else if (EndsWith(r.Type, "/sharedStrings")) {
       SharedPart_ = zip.Find(part);
     }
@@ -607,22 +623,27 @@ SheetCells WorkbookReader::ReadSheet(std::size_t index) const {
   const SheetInfo& sheet = Sheets_.at(index);
   const auto part = Zip_->Find(sheet.Part);
   if (!part) Damaged("シート「" + sheet.Name + "」の「" + sheet.Part + "」がありません");
-  SheetCells cells;
-  // About one cell in 40 bytes of the part, a text in 8: room made once for a sheet of a
-  // million cells at most, since the declared size may lie.
-  const std::uint64_t size = std::min<std::uint64_t>(Zip_->DeclaredSize(*part), 40 << 20);
-  cells.Cells.reserve(static_cast<std::size_t>(size / 40));
-  cells.Texts.reserve(static_cast<std::size_t>(size / 8));
-  auto shared = std::make_shared<std::string>();
-  std::vector<std::size_t> sharedEnds;
-  SheetHandler handler(cells, *Styles_, Date1904_);
+  std::optional<SharedStringsHandler> strings;
+  std::optional<SheetHandler> handler;
   RunTogether(
       [&] {
         if (!SharedPart_) return;
-        SharedStringsHandler strings(*shared, sharedEnds);
-        ParsePart(*Zip_, *SharedPart_, Limits_.SharedStringBytes, strings);
+        strings.emplace(ParsePart(*Zip_, *SharedPart_, Limits_.SharedStringBytes,
+                                  [] { return SharedStringsHandler(); }));
       },
-      [&] { ParsePart(*Zip_, *part, Limits_.SheetBytes, handler); });
+      [&] {
+        const std::uint64_t size = Zip_->DeclaredSize(*part);
+        handler.emplace(ParsePart(*Zip_, *part, Limits_.SheetBytes, [&] {
+          return SheetHandler(*Styles_, Date1904_, size);
+        }));
+      });
+  SheetCells cells = std::move(handler->Cells);
+  auto shared = std::make_shared<std::string>();
+  std::vector<std::size_t> sharedEnds;
+  if (strings) {
+    *shared = std::move(strings->Texts);
+    sharedEnds = std::move(strings->Ends);
+  }
   for (SheetCells::Cell& cell : cells.Cells) {
     if (!cell.Shared) continue;
     const std::size_t k = cell.Offset;
@@ -644,7 +665,7 @@ SheetCells WorkbookReader::ReadSheet(std::size_t index) const {
                                 }),
                     cells.Cells.end());
   // A merged area shows its top-left cell's value only.
-  for (const std::string& ref : handler.Merges) {
+  for (const std::string& ref : handler->Merges) {
     const std::size_t colon = ref.find(':');
     if (colon == std::string::npos) continue;
     std::uint32_t c1 = 0, r1 = 0, c2 = 0, r2 = 0;
