@@ -553,7 +553,10 @@ std::string DecodeXmlEscapes(std::string_view text) {
 }
 
 WorkbookReader::WorkbookReader(std::string_view bytes, const WorkbookLimits& limits)
-    : Zip_(std::make_unique<WorkbookZip>(bytes)), Limits_(limits), Styles_(std::make_unique<Styles>()) {
+    : Bytes_(bytes),
+      Zip_(std::make_unique<WorkbookZip>(bytes)),
+      Limits_(limits),
+      Styles_(std::make_unique<Styles>()) {
   const WorkbookZip& zip = *Zip_;
   const auto packageRels = zip.Find("_rels/.rels");
   if (!packageRels) {
@@ -628,7 +631,9 @@ SheetCells WorkbookReader::ReadSheet(std::size_t index) const {
   RunTogether(
       [&] {
         if (!SharedPart_) return;
-        strings.emplace(ParsePart(*Zip_, *SharedPart_, Limits_.SharedStringBytes,
+        // An archive of its own: libzip's archives take one thread at a time, even to read.
+        const WorkbookZip zip(Bytes_);
+        strings.emplace(ParsePart(zip, *SharedPart_, Limits_.SharedStringBytes,
                                   [] { return SharedStringsHandler(); }));
       },
       [&] {

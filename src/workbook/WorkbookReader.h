@@ -80,6 +80,7 @@ class WorkbookReader {
   struct Styles;
 
  private:
+  std::string_view Bytes_;
   std::unique_ptr<WorkbookZip> Zip_;
   WorkbookLimits Limits_;
   std::vector<SheetInfo> Sheets_;
