@@ -36,13 +36,13 @@ WorkbookLimits SmallLimits() {
   return limits;
 }
 
-// The cell texts as the book's fields hold them: line breaks gone, code page 932.
+// The cell texts as the book's fields hold them: line breaks gone.
 std::string Field(std::string_view text) {
   std::string kept;
   for (const char c : text) {
     if (c != '\r' && c != '\n') kept.push_back(c);
   }
-  return FromUtf8(kept);
+  return kept;
 }
 
 void CheckSheet(std::string_view bytes) {
@@ -55,9 +55,10 @@ void CheckSheet(std::string_view bytes) {
     std::map<std::uint32_t, std::map<std::uint32_t, std::string>> rows;
     std::uint32_t width = 0;
     for (const SheetCells::Cell& cell : cells.Cells) {
+      FUZZ_CHECK(cells.Text(cell).find('\0') == std::string_view::npos, "no text holds a NUL");
       std::string field = Field(cells.Text(cell));
       if (field.empty()) continue;
-      width = std::max(width, cell.Column + 1);
+      width = std::max<std::uint32_t>(width, cell.Column + 1);
       rows[cell.Row][cell.Column] = std::move(field);
     }
     FUZZ_CHECK(static_cast<std::size_t>(book.Count()) == rows.size(), "one line per row with a value");

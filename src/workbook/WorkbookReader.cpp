@@ -199,9 +199,18 @@ std::optional<std::uint32_t> EscapeAt(std::string_view text, std::size_t at) {
 }
 
 // The text of a string item (<si> or <is>): its <t> elements, those of phonetic guides (<rPh>)
-// left out.
+// left out, escapes replaced; appended to the string that Begin names. An item begun inside an
+// unfinished one takes its place.
 class StringItemReader {
  public:
+  void Begin(std::string& out) {
+    if (Open_ && Out_ == &out) out.resize(From_);
+    Out_ = &out;
+    From_ = out.size();
+    Open_ = true;
+    InText_ = false;
+    Phonetic_ = 0;
+  }
   void Start(std::string_view name) {
     if (name == "rPh") ++Phonetic_;
     if (name == "t" && Phonetic_ == 0) InText_ = true;
@@ -211,31 +220,57 @@ class StringItemReader {
     if (name == "t") InText_ = false;
   }
   void Text(std::string_view text) {
-    if (InText_) Value += text;
+    if (InText_) Out_->append(text);
   }
-  void Clear() {
-    Value.clear();
-    InText_ = false;
-    Phonetic_ = 0;
+  // The item has ended; once for each Begin.
+  void Finish() {
+    if (!Open_) return;
+    Open_ = false;
+    const std::string_view item = std::string_view(*Out_).substr(From_);
+    if (item.find("_x") == std::string_view::npos) return;
+    const std::string decoded = DecodeXmlEscapes(item);
+    Out_->replace(From_, std::string::npos, decoded);
   }
-
-  std::string Value;
 
  private:
+  std::string* Out_ = nullptr;
+  std::size_t From_ = 0;
+  bool Open_ = false;
   bool InText_ = false;
   int Phonetic_ = 0;
 };
 
+// Converts `texts`, UTF-8 texts each followed by a NUL, to code page 932, and gives where each
+// converted text ends (at its NUL). NUL stands for itself in both and in no cell's text: XML
+// cannot hold it, and its escape is dropped.
+std::vector<std::size_t> ConvertTexts(std::string& texts) {
+  std::string converted;
+  converted.reserve(texts.size());
+  AppendFromUtf8(converted, texts);
+  texts = std::move(converted);
+  std::vector<std::size_t> ends;
+  for (std::size_t at = 0; (at = texts.find('\0', at)) != std::string::npos; ++at) {
+    ends.push_back(at);
+  }
+  return ends;
+}
+
 class SharedStringsHandler : public XmlHandler {
  public:
-  // The strings one after the other, and where each ends.
+  // `partSize` is the size the part declares.
+  explicit SharedStringsHandler(std::uint64_t partSize) {
+    // The texts are shorter than their part: room made once, within reason, since the declared
+    // size may lie.
+    Texts.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(partSize, 32 << 20)));
+  }
+
+  // The strings, each followed by a NUL.
   std::string Texts;
-  std::vector<std::size_t> Ends;
 
   void Start(std::string_view name, XmlAttributes) override {
     if (name == "si") {
       InItem_ = true;
-      Item_.Clear();
+      Item_.Begin(Texts);
     } else if (InItem_) {
       Item_.Start(name);
     }
@@ -243,12 +278,8 @@ class SharedStringsHandler : public XmlHandler {
   void End(std::string_view name) override {
     if (name == "si" && InItem_) {
       InItem_ = false;
-      if (Item_.Value.find("_x") == std::string::npos) {
-        Texts += Item_.Value;
-      } else {
-        Texts += DecodeXmlEscapes(Item_.Value);
-      }
-      Ends.push_back(Texts.size());
+      Item_.Finish();
+      Texts.push_back('\0');
     } else if (InItem_) {
       Item_.End(name);
     }
@@ -335,7 +366,8 @@ CellType TypeOf(std::optional<std::string_view> t) {
 }
 
 // Reads the cells of a sheet's part as they stream by. A shared string's cell keeps the
-// string's number in Offset until the shared strings are known.
+// string's number in Offset until the shared strings are known; the other cells' texts stand
+// in Texts in the order of their cells, each followed by a NUL, in UTF-8 until ConvertTexts.
 class SheetHandler : public XmlHandler {
  public:
   // `partSize` is the size the part declares.
@@ -359,7 +391,8 @@ class SheetHandler : public XmlHandler {
         InValue_ = true;
       } else if (name == "is") {
         InInline_ = true;
-        Inline_.Clear();
+        InlineValue_.clear();
+        Inline_.Begin(InlineValue_);
       } else if (InInline_) {
         Inline_.Start(name);
       }
@@ -409,6 +442,7 @@ class SheetHandler : public XmlHandler {
     } else if (name == "is") {
       InInline_ = false;
       HasValue_ = true;
+      Inline_.Finish();
     } else if (InInline_) {
       Inline_.End(name);
     }
@@ -427,10 +461,9 @@ class SheetHandler : public XmlHandler {
     if (text.empty()) return;
     SheetCells::Cell cell;
     cell.Row = CellRow_;
-    cell.Column = Column_;
-    cell.Offset = Cells.Texts.size();
-    cell.Length = text.size();
+    cell.Column = static_cast<std::uint16_t>(Column_);
     Cells.Texts += text;
+    Cells.Texts.push_back('\0');
     Cells.Cells.push_back(cell);
   }
 
@@ -438,15 +471,17 @@ class SheetHandler : public XmlHandler {
     if (!HasValue_) return;
     switch (Type_) {
       case CellType::Inline:
-        Add(DecodeXmlEscapes(Inline_.Value));
+        Add(InlineValue_);
         break;
       case CellType::Shared: {
         const auto index = ParseInteger(Value_);
-        if (!index || *index < 0) Damaged("共有文字列の番号「" + Value_ + "」");
+        if (!index || *index < 0 || *index > UINT32_MAX) {
+          Damaged("共有文字列の番号「" + Value_ + "」");
+        }
         SheetCells::Cell cell;
         cell.Row = CellRow_;
-        cell.Column = Column_;
-        cell.Offset = static_cast<std::size_t>(*index);
+        cell.Column = static_cast<std::uint16_t>(Column_);
+        cell.Offset = static_cast<std::uint32_t>(*index);
         cell.Shared = true;
         Cells.Cells.push_back(cell);
         break;
@@ -488,6 +523,7 @@ class SheetHandler : public XmlHandler {
   CellType Type_ = CellType::Number;
   std::size_t Style_ = 0;
   std::string Value_;
+  std::string InlineValue_;
   StringItemReader Inline_;
 };
 
@@ -626,35 +662,46 @@ SheetCells WorkbookReader::ReadSheet(std::size_t index) const {
   const SheetInfo& sheet = Sheets_.at(index);
   const auto part = Zip_->Find(sheet.Part);
   if (!part) Damaged("シート「" + sheet.Name + "」の「" + sheet.Part + "」がありません");
-  std::optional<SharedStringsHandler> strings;
+  auto shared = std::make_shared<std::string>();
+  std::vector<std::size_t> sharedEnds, textEnds;
   std::optional<SheetHandler> handler;
   RunTogether(
       [&] {
         if (!SharedPart_) return;
         // An archive of its own: libzip's archives take one thread at a time, even to read.
         const WorkbookZip zip(Bytes_);
-        strings.emplace(ParsePart(zip, *SharedPart_, Limits_.SharedStringBytes,
-                                  [] { return SharedStringsHandler(); }));
+        const std::uint64_t size = zip.DeclaredSize(*SharedPart_);
+        *shared = ParsePart(zip, *SharedPart_, Limits_.SharedStringBytes,
+                            [&] { return SharedStringsHandler(size); }).Texts;
+        sharedEnds = ConvertTexts(*shared);
       },
       [&] {
         const std::uint64_t size = Zip_->DeclaredSize(*part);
         handler.emplace(ParsePart(*Zip_, *part, Limits_.SheetBytes, [&] {
           return SheetHandler(*Styles_, Date1904_, size);
         }));
+        textEnds = ConvertTexts(handler->Cells.Texts);
       });
   SheetCells cells = std::move(handler->Cells);
-  auto shared = std::make_shared<std::string>();
-  std::vector<std::size_t> sharedEnds;
-  if (strings) {
-    *shared = std::move(strings->Texts);
-    sharedEnds = std::move(strings->Ends);
-  }
+  // Each cell's text: a shared string by its number, the others' one after the other.
+  auto place = [](SheetCells::Cell& cell, const std::vector<std::size_t>& ends, std::size_t k) {
+    if (ends[k] > UINT32_MAX) {
+      throw WorkbookError(WorkbookProblem::TooLarge,
+                          "シートが大きすぎます（セルの文字が多すぎます）。");
+    }
+    cell.Offset = static_cast<std::uint32_t>(k == 0 ? 0 : ends[k - 1] + 1);
+    cell.Length = static_cast<std::uint32_t>(ends[k]) - cell.Offset;
+  };
+  std::size_t next = 0;
   for (SheetCells::Cell& cell : cells.Cells) {
-    if (!cell.Shared) continue;
-    const std::size_t k = cell.Offset;
-    if (k >= sharedEnds.size()) Damaged("共有文字列の番号「" + std::to_string(k) + "」");
-    cell.Offset = k == 0 ? 0 : sharedEnds[k - 1];
-    cell.Length = sharedEnds[k] - cell.Offset;
+    if (cell.Shared) {
+      const std::size_t k = cell.Offset;
+      if (k >= sharedEnds.size()) Damaged("共有文字列の番号「" + std::to_string(k) + "」");
+      place(cell, sharedEnds, k);
+    } else {
+      if (next >= textEnds.size()) Damaged("セルの値");
+      place(cell, textEnds, next++);
+    }
   }
   cells.SharedTexts = std::move(shared);
   auto before = [](const SheetCells::Cell& a, const SheetCells::Cell& b) {
@@ -679,7 +726,7 @@ SheetCells WorkbookReader::ReadSheet(std::size_t index) const {
       continue;
     }
     auto from = std::lower_bound(cells.Cells.begin(), cells.Cells.end(),
-                                 SheetCells::Cell{r1, 0, 0, 0}, before);
+                                 SheetCells::Cell{r1, 0, false, 0, 0}, before);
     for (auto cell = from; cell != cells.Cells.end() && cell->Row <= r2; ++cell) {
       const bool inside = cell->Column >= c1 && cell->Column <= c2;
       if (inside && !(cell->Row == r1 && cell->Column == c1)) cell->Length = 0;

@@ -162,6 +162,16 @@ TEST(WorkbookReaderTest, EveryRecordSplitsIntoItsCellsWhateverTheyHold) {
             (Rows{{"\"a\",b", "  x  ", "\"", "", ""}, {"", "", "", "", "e"}}));
 }
 
+TEST(WorkbookReaderTest, AStringItemInsideAnUnfinishedOneTakesItsPlace) {
+  // Well-formed, though no writer makes it: the inner item stands, its escapes replaced once.
+  const std::string shared = "<sst><si><t>a</t><si><t>b</t></si></si><si><t>c</t></si></sst>";
+  const std::string sheet = test::SheetXml(
+      "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
+      "<c r=\"C1\" t=\"inlineStr\"><is><t>z</t><is><t>_x005F_x0041_</t></is></is></c></row>");
+  EXPECT_EQ(RecordsOf(LoadZip(test::WorkbookItems({sheet}, shared))),
+            (Rows{{"b", "c", "_x0041_"}}));
+}
+
 struct Refusal {
   const char* Name;
   std::string Bytes;
