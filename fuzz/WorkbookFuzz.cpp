@@ -2,7 +2,8 @@
 // reaches the sheet, the shared strings and the styles rather than the zip's checksums), or a
 // number and its format code. Never a crash; every prepared line splits into exactly the texts
 // of its row's cells at their columns, as wide as the widest row, no line empty; a load gives
-// the same again; a well-formed format code gives well-formed UTF-8.
+// the same again; a well-formed format code gives well-formed UTF-8; of every part the quick
+// reader of plain XML reads, it tells what expat tells, however the part is cut into pieces.
 
 #include <cstddef>
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "stringlist/CommaText.h"
 #include "stringlist/Cp932.h"
 #include "WorkbookFixture.h"
+#include "XmlEvents.h"
 #include "workbook/BookSource.h"
 #include "workbook/NumberFormat.h"
 #include "workbook/WorkbookError.h"
@@ -34,13 +36,13 @@ WorkbookLimits SmallLimits() {
   return limits;
 }
 
-// The cell texts as the book's fields hold them: line breaks gone, code page 932.
+// The cell texts as the book's fields hold them: line breaks gone.
 std::string Field(std::string_view text) {
   std::string kept;
   for (const char c : text) {
     if (c != '\r' && c != '\n') kept.push_back(c);
   }
-  return FromUtf8(kept);
+  return kept;
 }
 
 void CheckSheet(std::string_view bytes) {
@@ -53,9 +55,10 @@ void CheckSheet(std::string_view bytes) {
     std::map<std::uint32_t, std::map<std::uint32_t, std::string>> rows;
     std::uint32_t width = 0;
     for (const SheetCells::Cell& cell : cells.Cells) {
+      FUZZ_CHECK(cells.Text(cell).find('\0') == std::string_view::npos, "no text holds a NUL");
       std::string field = Field(cells.Text(cell));
       if (field.empty()) continue;
-      width = std::max(width, cell.Column + 1);
+      width = std::max<std::uint32_t>(width, cell.Column + 1);
       rows[cell.Row][cell.Column] = std::move(field);
     }
     FUZZ_CHECK(static_cast<std::size_t>(book.Count()) == rows.size(), "one line per row with a value");
@@ -99,6 +102,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         parts[part++] = std::string(input.substr(start, end == std::string_view::npos ? end : end - start));
         if (end == std::string_view::npos) break;
         start = end + 4;
+      }
+      for (const std::string& xml : parts) {
+        const auto whole = test::ScannedEvents(xml, xml.size() + 1);
+        FUZZ_CHECK(test::ScannedEvents(xml, 16 + xml.size() % 97) == whole,
+                   "the pieces a part comes in do not matter");
+        if (whole) FUZZ_CHECK(whole == test::ExpatEvents(xml), "the quick reading tells what expat tells");
       }
       CheckSheet(test::MakeZip(test::WorkbookItems({parts[0]}, parts[1], parts[2])));
       break;

@@ -4,10 +4,13 @@
 //       would hold: shared strings, postal codes of seven digits as numbers shown through
 //       "000-0000", the others as text
 //   sorano-workbook-bench read FILE [RUNS]             the best time of RUNS loads (LoadBook:
-//       reading, and for a workbook the sheet turned into prepared lines), in milliseconds
+//       reading, and for a workbook the sheet turned into prepared lines), in milliseconds, the
+//       number of lines, and the least processor time of a load (user and system, all
+//       threads), in milliseconds: on a busy machine the steadier figure
 //   sorano-workbook-bench write EXPORT.csv [RUNS]       the best time of RUNS results workbooks
 //       made from an export file's text, in milliseconds, and the workbook's size
 
+#include <sys/resource.h>
 #include <xlsxwriter.h>
 
 #include <algorithm>
@@ -33,14 +36,25 @@ double Millis(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
 }
 
+// The processor time the process has used, in milliseconds.
+double ProcessorMillis() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 template <typename Work>
-double Best(int runs, Work work) {
-  double best = 1e300;
+double Best(int runs, Work work, double* leastProcessor = nullptr) {
+  double best = 1e300, least = 1e300;
   for (int k = 0; k < runs; ++k) {
+    const double processor = ProcessorMillis();
     const auto start = std::chrono::steady_clock::now();
     work();
     best = std::min(best, Millis(std::chrono::steady_clock::now() - start));
+    least = std::min(least, ProcessorMillis() - processor);
   }
+  if (leastProcessor != nullptr) *leastProcessor = least;
   return best;
 }
 
@@ -93,11 +107,15 @@ int main(int argc, char** argv) {
   if (mode == "read" && argc >= 3) {
     const int runs = argc > 3 ? std::atoi(argv[3]) : 5;
     int lines = 0;
-    const double ms = Best(runs, [&] {
-      const LoadedBook loaded = LoadBook(argv[2]);
-      lines = loaded.Load.Book.Count();
-    });
-    std::printf("%.1f %d\n", ms, lines);
+    double processor = 0;
+    const double ms = Best(
+        runs,
+        [&] {
+          const LoadedBook loaded = LoadBook(argv[2]);
+          lines = loaded.Load.Book.Count();
+        },
+        &processor);
+    std::printf("%.1f %d %.1f\n", ms, lines, processor);
     return lines > 0 ? 0 : 1;
   }
   if (mode == "write" && argc >= 3) {

@@ -76,6 +76,45 @@ std::size_t SkipLength(const char* from, const char* in, std::size_t left) {
   return 1;
 }
 
+// Appends `input` converted as ConvertEncoding converts it to `out`, where room is made first for
+// `perByte` bytes of output for each byte of input.
+void AppendConverted(std::string& out, std::string_view input, const char* from, const char* to,
+                     std::string_view replacement, std::size_t perByte) {
+  if (input.empty()) return;
+  iconv_t cd = Descriptor(from, to);
+  std::size_t used = out.size();
+  out.resize(used + input.size() * perByte + 16);
+  char* in = const_cast<char*>(input.data());
+  std::size_t inLeft = input.size();
+  while (inLeft > 0) {
+    char* outPtr = out.data() + used;
+    std::size_t outLeft = out.size() - used;
+    const std::size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+    used = out.size() - outLeft;
+    if (rc != static_cast<std::size_t>(-1)) break;
+    if (errno == E2BIG) {
+      out.resize(out.size() * 2);
+    } else {
+      // EILSEQ or a truncated sequence at the end: replace one character and go on.
+      const std::size_t skip = SkipLength(from, in, inLeft);
+      in += skip;
+      inLeft -= skip;
+      out.resize(std::max(out.size(), used + replacement.size() + inLeft * perByte + 16));
+      out.replace(used, replacement.size(), replacement);
+      used += replacement.size();
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+  }
+  out.resize(used);
+}
+
+bool IsAscii(std::string_view text) {
+  for (const unsigned char c : text) {
+    if (c >= 0x80) return false;
+  }
+  return true;
+}
+
 // From this size on a text is converted to UTF-8 by Utf8Table rather than by iconv.
 constexpr std::size_t TableConversionBytes = 64 * 1024;
 
@@ -170,57 +209,47 @@ class Utf8Table {
 std::string ConvertEncoding(std::string_view input, const char* from, const char* to,
                             std::string_view replacement) {
   std::string out;
-  if (input.empty()) return out;
-  iconv_t cd = Descriptor(from, to);
-  out.resize(input.size() * 2 + 16);
-  char* in = const_cast<char*>(input.data());
-  std::size_t inLeft = input.size();
-  std::size_t used = 0;
-  while (inLeft > 0) {
-    char* outPtr = out.data() + used;
-    std::size_t outLeft = out.size() - used;
-    const std::size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-    used = out.size() - outLeft;
-    if (rc != static_cast<std::size_t>(-1)) break;
-    if (errno == E2BIG) {
-      out.resize(out.size() * 2);
-    } else {
-      // EILSEQ or a truncated sequence at the end: replace one character and go on.
-      const std::size_t skip = SkipLength(from, in, inLeft);
-      in += skip;
-      inLeft -= skip;
-      out.resize(std::max(out.size(), used + replacement.size() + inLeft * 4 + 16));
-      out.replace(used, replacement.size(), replacement);
-      used += replacement.size();
-      iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    }
-  }
-  out.resize(used);
+  AppendConverted(out, input, from, to, replacement, 2);
   return out;
 }
 
-std::string FromUtf8(std::string_view utf8) {
-  // Plain ASCII is the same in both; most texts of the program are.
-  bool ascii = true;
-  for (unsigned char c : utf8) {
-    if (c >= 0x80) {
-      ascii = false;
-      break;
-    }
+void AppendUtf8(std::string& out, std::uint32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
   }
-  if (ascii) return std::string(utf8);
-  return ConvertEncoding(utf8, "UTF-8", "CP932", "?");
+}
+
+std::string FromUtf8(std::string_view utf8) {
+  std::string out;
+  AppendFromUtf8(out, utf8);
+  return out;
+}
+
+void AppendFromUtf8(std::string& out, std::string_view utf8) {
+  // Plain ASCII is the same in both; most texts of the program are. No character takes more
+  // bytes in code page 932 than in UTF-8.
+  if (IsAscii(utf8)) {
+    out.append(utf8);
+  } else {
+    AppendConverted(out, utf8, "UTF-8", "CP932", "?", 1);
+  }
 }
 
 std::string ToUtf8(std::string_view cp932) {
-  bool ascii = true;
-  for (unsigned char c : cp932) {
-    if (c >= 0x80) {
-      ascii = false;
-      break;
-    }
-  }
-  if (ascii) return std::string(cp932);
+  // Plain ASCII is the same in both.
+  if (IsAscii(cp932)) return std::string(cp932);
   if (cp932.size() >= TableConversionBytes) {
     if (const Utf8Table* table = Utf8Table::Get()) {
       std::string out;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,12 @@ inline std::size_t CharLength(std::string_view s, std::size_t i) {
 
 // UTF-8 to code page 932. Characters code page 932 lacks, and malformed bytes, become "?".
 std::string FromUtf8(std::string_view utf8);
+
+// Appends FromUtf8(utf8) to `out`, without a string of its own in between.
+void AppendFromUtf8(std::string& out, std::string_view utf8);
+
+// Appends the UTF-8 form of the code point `cp` (at most U+10FFFF) to `out`.
+void AppendUtf8(std::string& out, std::uint32_t cp);
 
 // True when `text` is well-formed UTF-8 (ASCII included): every sequence complete, none overlong
 // in its lead byte, none beyond U+10FFFF's lead bytes.

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "addressbook/CommaItems.h"
+#include "stringlist/CommaText.h"
 #include "stringlist/Cp932.h"
 #include "stringlist/Errors.h"
 #include "stringlist/FileIo.h"
@@ -16,9 +17,6 @@ namespace sorano {
 namespace {
 
 constexpr std::string_view CompoundMagic = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
-
-// How much UTF-8 text is converted to code page 932 at a time: whole lines, about this much.
-constexpr std::size_t ConvertPiece = 1 << 20;
 
 // The first bytes of the regular file at `path`; nothing when it cannot be read (LoadAddressBook
 // then says why) or is no regular file: what is read from a pipe would be lost to the reader.
@@ -120,11 +118,13 @@ WorkbookError CompoundFileError(std::string_view bytes) {
 
 AddressBook BookFromSheet(const SheetCells& cells, std::uint64_t limit) {
   // A cell's text as a field: its line breaks removed, as in a CSV book's quoted field. The view
-  // points into `text`, or into `out` when a line break had to go.
+  // points into the cell's text, or into `out` when a line break had to go.
   auto field = [](std::string_view text, std::string& out) -> std::string_view {
-    if (text.find_first_of("\r\n") == std::string_view::npos) return text;
-    out.clear();
-    for (const char c : text) {
+    std::size_t low = FindLowByte(text, 0);
+    while (low < text.size() && text[low] != '\r' && text[low] != '\n') low = FindLowByte(text, low + 1);
+    if (low == text.size()) return text;
+    out.assign(text.substr(0, low));
+    for (const char c : text.substr(low)) {
       if (c != '\r' && c != '\n') out.push_back(c);
     }
     return out;
@@ -136,7 +136,7 @@ AddressBook BookFromSheet(const SheetCells& cells, std::uint64_t limit) {
     const SheetCells::Cell& cell = cells.Cells[k];
     const std::string_view text = field(cells.Text(cell), scratch);
     if (text.empty()) continue;
-    width = std::max(width, cell.Column + 1);
+    width = std::max<std::uint32_t>(width, cell.Column + 1);
     textBytes += text.size() + 2;
     if (k == 0 || cells.Cells[k - 1].Row != cell.Row) ++rows;
   }
@@ -146,9 +146,10 @@ AddressBook BookFromSheet(const SheetCells& cells, std::uint64_t limit) {
                         "シートが大きすぎます（" + std::to_string(rows) + " 行 × " +
                             std::to_string(width) + " 列）。");
   }
-  std::string book, utf8;
+  std::string book;
+  std::vector<std::size_t> starts;
   book.reserve(static_cast<std::size_t>(textBytes + rows * (width + 2)));
-  utf8.reserve(ConvertPiece + 4096);
+  starts.reserve(static_cast<std::size_t>(rows));
   std::vector<std::string_view> row(width);
   std::vector<std::string> texts(width);
   for (std::size_t k = 0; k < cells.Cells.size();) {
@@ -161,21 +162,15 @@ AddressBook BookFromSheet(const SheetCells& cells, std::uint64_t limit) {
       any |= !row[cell.Column].empty();
     }
     if (!any) continue;
+    starts.push_back(book.size());
     for (std::uint32_t c = 0; c < width; ++c) {
-      if (c > 0) utf8.push_back(',');
-      AppendCommaTextItem(utf8, row[c]);
+      if (c > 0) book.push_back(',');
+      AppendCommaTextItem(book, row[c]);
     }
     // A line of one empty field cannot be: a row with a value has a non-empty field.
-    utf8 += "\r\n";
-    if (utf8.size() >= ConvertPiece) {
-      // Quotes, commas, blanks and line ends are the same bytes in both encodings, and no other
-      // character becomes one of them: the converted line splits into the converted fields.
-      book += FromUtf8(utf8);
-      utf8.clear();
-    }
+    book += "\r\n";
   }
-  book += FromUtf8(utf8);
-  return AddressBook::FromText(std::move(book));
+  return AddressBook::FromLines(std::move(book), std::move(starts));
 }
 
 LoadedBook LoadWorkbookBytes(std::string_view bytes, const SheetChoice& choice,

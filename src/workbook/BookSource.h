@@ -63,8 +63,8 @@ LoadedBook LoadWorkbookBytes(std::string_view bytes, const SheetChoice& choice =
 // The prepared lines of a sheet's cells: rows without a value are left out; every other row
 // becomes one line of as many fields as the sheet's widest row reaches (columns without a value
 // inside and at the end stay empty fields), written so that the comma-text split gives back each
-// cell's text in code page 932 (characters it lacks become "?"), its line breaks removed and the
-// pieces joined directly, as in a CSV book's quoted field. Throws WorkbookError (TooLarge) when
+// cell's text, its line breaks removed and the pieces joined directly, as in a CSV book's quoted
+// field. Throws WorkbookError (TooLarge) when
 // the lines would pass `limit` bytes.
 AddressBook BookFromSheet(const SheetCells& cells, std::uint64_t limit = std::uint64_t{1} << 30);
 

@@ -8,7 +8,9 @@
 #include <unordered_map>
 
 #include "stringlist/Concurrent.h"
+#include "stringlist/Cp932.h"
 #include "workbook/NumberFormat.h"
+#include "workbook/PlainXml.h"
 #include "workbook/WorkbookError.h"
 #include "workbook/WorkbookZip.h"
 #include "workbook/XmlStream.h"
@@ -77,16 +79,16 @@ class RelationshipsHandler : public XmlHandler {
   std::map<std::string, Relationship> ById;
   std::vector<Relationship> InOrder;
 
-  void Start(std::string_view name, const char** a) override {
+  void Start(std::string_view name, XmlAttributes a) override {
     if (name != "Relationship") return;
-    const char* id = XmlAttribute(a, "Id");
-    const char* type = XmlAttribute(a, "Type");
-    const char* target = XmlAttribute(a, "Target");
-    const char* mode = XmlAttribute(a, "TargetMode");
-    if (type == nullptr || target == nullptr) return;
-    if (mode != nullptr && std::string_view(mode) == "External") return;
-    Relationship r{type, target};
-    if (id != nullptr) ById.emplace(id, r);
+    const auto id = XmlAttribute(a, "Id");
+    const auto type = XmlAttribute(a, "Type");
+    const auto target = XmlAttribute(a, "Target");
+    const auto mode = XmlAttribute(a, "TargetMode");
+    if (!type || !target) return;
+    if (mode == "External") return;
+    Relationship r{std::string(*type), std::string(*target)};
+    if (id) ById.emplace(*id, r);
     InOrder.push_back(r);
   }
   void End(std::string_view) override {}
@@ -104,15 +106,15 @@ class WorkbookHandler : public XmlHandler {
   bool Date1904 = false;
   std::vector<SheetEntry> Sheets;
 
-  void Start(std::string_view name, const char** a) override {
+  void Start(std::string_view name, XmlAttributes a) override {
     if (Root.empty()) Root = name;
     if (name == "workbookPr") {
-      const char* d = XmlAttribute(a, "date1904");
-      Date1904 = d != nullptr && (std::string_view(d) == "1" || std::string_view(d) == "true");
+      const auto d = XmlAttribute(a, "date1904");
+      Date1904 = d == "1" || d == "true";
     } else if (name == "sheet") {
-      const char* sheetName = XmlAttribute(a, "name");
-      const char* id = XmlAttribute(a, "id");
-      if (sheetName != nullptr && id != nullptr) Sheets.push_back({sheetName, id});
+      const auto sheetName = XmlAttribute(a, "name");
+      const auto id = XmlAttribute(a, "id");
+      if (sheetName && id) Sheets.push_back({std::string(*sheetName), std::string(*id)});
     }
   }
   void End(std::string_view) override {}
@@ -185,24 +187,6 @@ std::optional<double> IsoToSerial(std::string_view text, bool date1904) {
   return serial + (h * 3600 + mi * 60 + s) / 86400.0;
 }
 
-void AppendUtf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
 // The unit of an escape "_xHHHH_" at `at`, or nothing.
 std::optional<std::uint32_t> EscapeAt(std::string_view text, std::size_t at) {
   if (at + 7 > text.size() || text[at] != '_' || text[at + 1] != 'x' || text[at + 6] != '_') {
@@ -215,9 +199,18 @@ std::optional<std::uint32_t> EscapeAt(std::string_view text, std::size_t at) {
 }
 
 // The text of a string item (<si> or <is>): its <t> elements, those of phonetic guides (<rPh>)
-// left out.
+// left out, escapes replaced; appended to the string that Begin names. An item begun inside an
+// unfinished one takes its place.
 class StringItemReader {
  public:
+  void Begin(std::string& out) {
+    if (Open_ && Out_ == &out) out.resize(From_);
+    Out_ = &out;
+    From_ = out.size();
+    Open_ = true;
+    InText_ = false;
+    Phonetic_ = 0;
+  }
   void Start(std::string_view name) {
     if (name == "rPh") ++Phonetic_;
     if (name == "t" && Phonetic_ == 0) InText_ = true;
@@ -227,30 +220,57 @@ class StringItemReader {
     if (name == "t") InText_ = false;
   }
   void Text(std::string_view text) {
-    if (InText_) Value += text;
+    if (InText_) Out_->append(text);
   }
-  void Clear() {
-    Value.clear();
-    InText_ = false;
-    Phonetic_ = 0;
+  // The item has ended; once for each Begin.
+  void Finish() {
+    if (!Open_) return;
+    Open_ = false;
+    const std::string_view item = std::string_view(*Out_).substr(From_);
+    if (item.find("_x") == std::string_view::npos) return;
+    const std::string decoded = DecodeXmlEscapes(item);
+    Out_->replace(From_, std::string::npos, decoded);
   }
-
-  std::string Value;
 
  private:
+  std::string* Out_ = nullptr;
+  std::size_t From_ = 0;
+  bool Open_ = false;
   bool InText_ = false;
   int Phonetic_ = 0;
 };
 
+// Converts `texts`, UTF-8 texts each followed by a NUL, to code page 932, and gives where each
+// converted text ends (at its NUL). NUL stands for itself in both and in no cell's text: XML
+// cannot hold it, and its escape is dropped.
+std::vector<std::size_t> ConvertTexts(std::string& texts) {
+  std::string converted;
+  converted.reserve(texts.size());
+  AppendFromUtf8(converted, texts);
+  texts = std::move(converted);
+  std::vector<std::size_t> ends;
+  for (std::size_t at = 0; (at = texts.find('\0', at)) != std::string::npos; ++at) {
+    ends.push_back(at);
+  }
+  return ends;
+}
+
 class SharedStringsHandler : public XmlHandler {
  public:
-  SharedStringsHandler(std::string& texts, std::vector<std::size_t>& ends)
-      : Texts_(texts), Ends_(ends) {}
+  // `partSize` is the size the part declares.
+  explicit SharedStringsHandler(std::uint64_t partSize) {
+    // The texts are shorter than their part: room made once, within reason, since the declared
+    // size may lie.
+    Texts.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(partSize, 32 << 20)));
+  }
 
-  void Start(std::string_view name, const char**) override {
+  // The strings, each followed by a NUL.
+  std::string Texts;
+
+  void Start(std::string_view name, XmlAttributes) override {
     if (name == "si") {
       InItem_ = true;
-      Item_.Clear();
+      Item_.Begin(Texts);
     } else if (InItem_) {
       Item_.Start(name);
     }
@@ -258,12 +278,8 @@ class SharedStringsHandler : public XmlHandler {
   void End(std::string_view name) override {
     if (name == "si" && InItem_) {
       InItem_ = false;
-      if (Item_.Value.find("_x") == std::string::npos) {
-        Texts_ += Item_.Value;
-      } else {
-        Texts_ += DecodeXmlEscapes(Item_.Value);
-      }
-      Ends_.push_back(Texts_.size());
+      Item_.Finish();
+      Texts.push_back('\0');
     } else if (InItem_) {
       Item_.End(name);
     }
@@ -273,8 +289,6 @@ class SharedStringsHandler : public XmlHandler {
   }
 
  private:
-  std::string& Texts_;
-  std::vector<std::size_t>& Ends_;
   bool InItem_ = false;
   StringItemReader Item_;
 };
@@ -291,19 +305,19 @@ struct WorkbookReader::Styles : public XmlHandler {
   std::vector<const NumberFormat*> ByStyle;
   const NumberFormat* General = nullptr;
 
-  void Start(std::string_view name, const char** a) override {
+  void Start(std::string_view name, XmlAttributes a) override {
     if (name == "numFmts") InNumFmts = true;
     if (name == "cellXfs") InCellXfs = true;
     if (name == "numFmt" && InNumFmts) {
-      const char* id = XmlAttribute(a, "numFmtId");
-      const char* code = XmlAttribute(a, "formatCode");
-      if (id != nullptr && code != nullptr) {
-        if (const auto n = ParseInteger(id)) Custom[static_cast<int>(*n)] = code;
+      const auto id = XmlAttribute(a, "numFmtId");
+      const auto code = XmlAttribute(a, "formatCode");
+      if (id && code) {
+        if (const auto n = ParseInteger(*id)) Custom[static_cast<int>(*n)] = *code;
       }
     }
     if (name == "xf" && InCellXfs) {
-      const char* id = XmlAttribute(a, "numFmtId");
-      const auto n = id != nullptr ? ParseInteger(id) : std::nullopt;
+      const auto id = XmlAttribute(a, "numFmtId");
+      const auto n = id ? ParseInteger(*id) : std::nullopt;
       CellFormats.push_back(n ? static_cast<int>(*n) : 0);
     }
   }
@@ -339,9 +353,9 @@ namespace {
 // The kinds of cell the attribute t names.
 enum class CellType { Number, Shared, Inline, Formula, Boolean, Error, Date };
 
-CellType TypeOf(const char* t) {
-  if (t == nullptr) return CellType::Number;
-  const std::string_view type(t);
+CellType TypeOf(std::optional<std::string_view> t) {
+  if (!t) return CellType::Number;
+  const std::string_view type = *t;
   if (type == "s") return CellType::Shared;
   if (type == "inlineStr") return CellType::Inline;
   if (type == "str") return CellType::Formula;
@@ -352,21 +366,33 @@ CellType TypeOf(const char* t) {
 }
 
 // Reads the cells of a sheet's part as they stream by. A shared string's cell keeps the
-// string's number in Offset until the shared strings are known.
+// string's number in Offset until the shared strings are known; the other cells' texts stand
+// in Texts in the order of their cells, each followed by a NUL, in UTF-8 until ConvertTexts.
 class SheetHandler : public XmlHandler {
  public:
-  SheetHandler(SheetCells& out, const WorkbookReader::Styles& styles, bool date1904)
-      : Out_(out), Styles_(styles), Date1904_(date1904) {}
+  // `partSize` is the size the part declares.
+  SheetHandler(const WorkbookReader::Styles& styles, bool date1904, std::uint64_t partSize)
+      : Styles_(styles), Date1904_(date1904) {
+    // About one cell in 40 bytes of the part, a text in 8: room made once for a sheet of a
+    // million cells at most, since the declared size may lie.
+    const std::uint64_t size = std::min<std::uint64_t>(partSize, 40 << 20);
+    Cells.Cells.reserve(static_cast<std::size_t>(size / 40));
+    Cells.Texts.reserve(static_cast<std::size_t>(size / 8));
+  }
+
+  // What has been read; a shared string's cell holds its number in Offset.
+  SheetCells Cells;
 
   std::vector<std::string> Merges;
 
-  void Start(std::string_view name, const char** a) override {
+  void Start(std::string_view name, XmlAttributes a) override {
     if (InCell_) {
       if (name == "v") {
         InValue_ = true;
       } else if (name == "is") {
         InInline_ = true;
-        Inline_.Clear();
+        InlineValue_.clear();
+        Inline_.Begin(InlineValue_);
       } else if (InInline_) {
         Inline_.Start(name);
       }
@@ -377,22 +403,22 @@ class SheetHandler : public XmlHandler {
       Value_.clear();
       HasValue_ = false;
       InInline_ = false;
-      const char* r = XmlAttribute(a, "r");
+      const auto r = XmlAttribute(a, "r");
       std::uint32_t column = NextColumn_, row = Row_;
-      if (r != nullptr && !ParseReference(r, column, row)) Damaged("セル番地「" + std::string(r) + "」");
-      if (r == nullptr && column >= MaxColumns) Damaged("列が多すぎます");
+      if (r && !ParseReference(*r, column, row)) Damaged("セル番地「" + std::string(*r) + "」");
+      if (!r && column >= MaxColumns) Damaged("列が多すぎます");
       Column_ = column;
       CellRow_ = row;
       NextColumn_ = column + 1;
       Type_ = TypeOf(XmlAttribute(a, "t"));
-      const char* s = XmlAttribute(a, "s");
-      const auto style = s != nullptr ? ParseInteger(s) : std::nullopt;
+      const auto s = XmlAttribute(a, "s");
+      const auto style = s ? ParseInteger(*s) : std::nullopt;
       Style_ = style && *style >= 0 ? static_cast<std::size_t>(*style) : 0;
     } else if (name == "row") {
-      const char* r = XmlAttribute(a, "r");
-      if (r != nullptr) {
-        const auto n = ParseInteger(r);
-        if (!n || *n < 1 || *n > MaxRows) Damaged("行番号「" + std::string(r) + "」");
+      const auto r = XmlAttribute(a, "r");
+      if (r) {
+        const auto n = ParseInteger(*r);
+        if (!n || *n < 1 || *n > MaxRows) Damaged("行番号「" + std::string(*r) + "」");
         Row_ = static_cast<std::uint32_t>(*n - 1);
       } else {
         Row_ = Started_ ? Row_ + 1 : 0;
@@ -401,7 +427,7 @@ class SheetHandler : public XmlHandler {
       Started_ = true;
       NextColumn_ = 0;
     } else if (name == "mergeCell") {
-      if (const char* ref = XmlAttribute(a, "ref")) Merges.emplace_back(ref);
+      if (const auto ref = XmlAttribute(a, "ref")) Merges.emplace_back(*ref);
     }
   }
 
@@ -416,6 +442,7 @@ class SheetHandler : public XmlHandler {
     } else if (name == "is") {
       InInline_ = false;
       HasValue_ = true;
+      Inline_.Finish();
     } else if (InInline_) {
       Inline_.End(name);
     }
@@ -434,28 +461,29 @@ class SheetHandler : public XmlHandler {
     if (text.empty()) return;
     SheetCells::Cell cell;
     cell.Row = CellRow_;
-    cell.Column = Column_;
-    cell.Offset = Out_.Texts.size();
-    cell.Length = text.size();
-    Out_.Texts += text;
-    Out_.Cells.push_back(cell);
+    cell.Column = static_cast<std::uint16_t>(Column_);
+    Cells.Texts += text;
+    Cells.Texts.push_back('\0');
+    Cells.Cells.push_back(cell);
   }
 
   void Finish() {
     if (!HasValue_) return;
     switch (Type_) {
       case CellType::Inline:
-        Add(DecodeXmlEscapes(Inline_.Value));
+        Add(InlineValue_);
         break;
       case CellType::Shared: {
         const auto index = ParseInteger(Value_);
-        if (!index || *index < 0) Damaged("共有文字列の番号「" + Value_ + "」");
+        if (!index || *index < 0 || *index > UINT32_MAX) {
+          Damaged("共有文字列の番号「" + Value_ + "」");
+        }
         SheetCells::Cell cell;
         cell.Row = CellRow_;
-        cell.Column = Column_;
-        cell.Offset = static_cast<std::size_t>(*index);
+        cell.Column = static_cast<std::uint16_t>(Column_);
+        cell.Offset = static_cast<std::uint32_t>(*index);
         cell.Shared = true;
-        Out_.Cells.push_back(cell);
+        Cells.Cells.push_back(cell);
         break;
       }
       case CellType::Formula:
@@ -481,7 +509,6 @@ class SheetHandler : public XmlHandler {
     }
   }
 
-  SheetCells& Out_;
   const WorkbookReader::Styles& Styles_;
   bool Date1904_;
   bool Started_ = false;
@@ -496,14 +523,37 @@ class SheetHandler : public XmlHandler {
   CellType Type_ = CellType::Number;
   std::size_t Style_ = 0;
   std::string Value_;
+  std::string InlineValue_;
   StringItemReader Inline_;
 };
 
-void ParsePart(const WorkbookZip& zip, std::uint64_t index, std::uint64_t limit,
-               XmlHandler& handler) {
+// Reads part `index` quickly with PlainXmlScanner into `handler`; false when it gave up.
+bool ScanPart(const WorkbookZip& zip, std::uint64_t index, std::uint64_t limit,
+              XmlHandler& handler) {
+  PlainXmlScanner scanner(handler);
+  bool whole = false;
+  zip.ReadOn(index, limit, [&](std::string_view text, bool last) {
+    const auto used = scanner.Scan(text, last);
+    whole = used && last;
+    return used;
+  });
+  return whole;
+}
+
+// The handler that `make` gives, told of part `index`: read quickly where the part keeps to
+// plain XML, else a new one told of it through expat, which decides what the quick reading
+// would not.
+template <typename Make>
+auto ParsePart(const WorkbookZip& zip, std::uint64_t index, std::uint64_t limit, const Make& make) {
+  {
+    auto handler = make();
+    if (ScanPart(zip, index, limit, handler)) return handler;
+  }
+  auto handler = make();
   XmlStream stream(handler, zip.Name(index));
   zip.Read(index, limit, [&](std::string_view piece) { stream.Feed(piece); });
   stream.Finish();
+  return handler;
 }
 
 }  // namespace
@@ -539,7 +589,10 @@ std::string DecodeXmlEscapes(std::string_view text) {
 }
 
 WorkbookReader::WorkbookReader(std::string_view bytes, const WorkbookLimits& limits)
-    : Zip_(std::make_unique<WorkbookZip>(bytes)), Limits_(limits), Styles_(std::make_unique<Styles>()) {
+    : Bytes_(bytes),
+      Zip_(std::make_unique<WorkbookZip>(bytes)),
+      Limits_(limits),
+      Styles_(std::make_unique<Styles>()) {
   const WorkbookZip& zip = *Zip_;
   const auto packageRels = zip.Find("_rels/.rels");
   if (!packageRels) {
@@ -552,8 +605,8 @@ WorkbookReader::WorkbookReader(std::string_view bytes, const WorkbookLimits& lim
     }
     NotWorkbook("zip ファイルですが、Excel ブック（.xlsx、.xlsm）ではありません。");
   }
-  RelationshipsHandler top;
-  ParsePart(zip, *packageRels, Limits_.OtherBytes, top);
+  const auto top =
+      ParsePart(zip, *packageRels, Limits_.OtherBytes, [] { return RelationshipsHandler(); });
   std::string workbookPart;
   for (const Relationship& r : top.InOrder) {
     if (EndsWith(r.Type, "/officeDocument")) {
@@ -571,15 +624,15 @@ WorkbookReader::WorkbookReader(std::string_view bytes, const WorkbookLimits& lim
   }
   const auto workbookIndex = zip.Find(workbookPart);
   if (!workbookIndex) Damaged("「" + workbookPart + "」がありません");
-  WorkbookHandler workbook;
-  ParsePart(zip, *workbookIndex, Limits_.OtherBytes, workbook);
+  const auto workbook =
+      ParsePart(zip, *workbookIndex, Limits_.OtherBytes, [] { return WorkbookHandler(); });
   if (workbook.Root != "workbook") {
     NotWorkbook("zip ファイルですが、Excel ブック（.xlsx、.xlsm）ではありません。");
   }
   Date1904_ = workbook.Date1904;
   RelationshipsHandler rels;
   if (const auto relsIndex = zip.Find(RelationshipsOf(workbookPart))) {
-    ParsePart(zip, *relsIndex, Limits_.OtherBytes, rels);
+    rels = ParsePart(zip, *relsIndex, Limits_.OtherBytes, [] { return RelationshipsHandler(); });
   }
   const std::string folder = FolderOfPart(workbookPart);
   for (const SheetEntry& sheet : workbook.Sheets) {
@@ -593,7 +646,9 @@ WorkbookReader::WorkbookReader(std::string_view bytes, const WorkbookLimits& lim
   for (const Relationship& r : rels.InOrder) {
     const std::string part = ResolvePart(folder, r.Target);
     if (EndsWith(r.Type, "/styles")) {
-      if (const auto index = zip.Find(part)) ParsePart(zip, *index, Limits_.OtherBytes, *Styles_);
+      if (const auto index = zip.Find(part)) {
+        *Styles_ = ParsePart(zip, *index, Limits_.OtherBytes, [] { return Styles(); });
+      }
     } else if (EndsWith(r.Type, "/sharedStrings")) {
       SharedPart_ = zip.Find(part);
     }
@@ -607,28 +662,46 @@ SheetCells WorkbookReader::ReadSheet(std::size_t index) const {
   const SheetInfo& sheet = Sheets_.at(index);
   const auto part = Zip_->Find(sheet.Part);
   if (!part) Damaged("シート「" + sheet.Name + "」の「" + sheet.Part + "」がありません");
-  SheetCells cells;
-  // About one cell in 40 bytes of the part, a text in 8: room made once for a sheet of a
-  // million cells at most, since the declared size may lie.
-  const std::uint64_t size = std::min<std::uint64_t>(Zip_->DeclaredSize(*part), 40 << 20);
-  cells.Cells.reserve(static_cast<std::size_t>(size / 40));
-  cells.Texts.reserve(static_cast<std::size_t>(size / 8));
   auto shared = std::make_shared<std::string>();
-  std::vector<std::size_t> sharedEnds;
-  SheetHandler handler(cells, *Styles_, Date1904_);
+  std::vector<std::size_t> sharedEnds, textEnds;
+  std::optional<SheetHandler> handler;
   RunTogether(
       [&] {
         if (!SharedPart_) return;
-        SharedStringsHandler strings(*shared, sharedEnds);
-        ParsePart(*Zip_, *SharedPart_, Limits_.SharedStringBytes, strings);
+        // An archive of its own: libzip's archives take one thread at a time, even to read.
+        const WorkbookZip zip(Bytes_);
+        const std::uint64_t size = zip.DeclaredSize(*SharedPart_);
+        *shared = ParsePart(zip, *SharedPart_, Limits_.SharedStringBytes,
+                            [&] { return SharedStringsHandler(size); }).Texts;
+        sharedEnds = ConvertTexts(*shared);
       },
-      [&] { ParsePart(*Zip_, *part, Limits_.SheetBytes, handler); });
+      [&] {
+        const std::uint64_t size = Zip_->DeclaredSize(*part);
+        handler.emplace(ParsePart(*Zip_, *part, Limits_.SheetBytes, [&] {
+          return SheetHandler(*Styles_, Date1904_, size);
+        }));
+        textEnds = ConvertTexts(handler->Cells.Texts);
+      });
+  SheetCells cells = std::move(handler->Cells);
+  // Each cell's text: a shared string by its number, the others' one after the other.
+  auto place = [](SheetCells::Cell& cell, const std::vector<std::size_t>& ends, std::size_t k) {
+    if (ends[k] > UINT32_MAX) {
+      throw WorkbookError(WorkbookProblem::TooLarge,
+                          "シートが大きすぎます（セルの文字が多すぎます）。");
+    }
+    cell.Offset = static_cast<std::uint32_t>(k == 0 ? 0 : ends[k - 1] + 1);
+    cell.Length = static_cast<std::uint32_t>(ends[k]) - cell.Offset;
+  };
+  std::size_t next = 0;
   for (SheetCells::Cell& cell : cells.Cells) {
-    if (!cell.Shared) continue;
-    const std::size_t k = cell.Offset;
-    if (k >= sharedEnds.size()) Damaged("共有文字列の番号「" + std::to_string(k) + "」");
-    cell.Offset = k == 0 ? 0 : sharedEnds[k - 1];
-    cell.Length = sharedEnds[k] - cell.Offset;
+    if (cell.Shared) {
+      const std::size_t k = cell.Offset;
+      if (k >= sharedEnds.size()) Damaged("共有文字列の番号「" + std::to_string(k) + "」");
+      place(cell, sharedEnds, k);
+    } else {
+      if (next >= textEnds.size()) Damaged("セルの値");
+      place(cell, textEnds, next++);
+    }
   }
   cells.SharedTexts = std::move(shared);
   auto before = [](const SheetCells::Cell& a, const SheetCells::Cell& b) {
@@ -644,7 +717,7 @@ SheetCells WorkbookReader::ReadSheet(std::size_t index) const {
                                 }),
                     cells.Cells.end());
   // A merged area shows its top-left cell's value only.
-  for (const std::string& ref : handler.Merges) {
+  for (const std::string& ref : handler->Merges) {
     const std::size_t colon = ref.find(':');
     if (colon == std::string::npos) continue;
     std::uint32_t c1 = 0, r1 = 0, c2 = 0, r2 = 0;
@@ -653,7 +726,7 @@ SheetCells WorkbookReader::ReadSheet(std::size_t index) const {
       continue;
     }
     auto from = std::lower_bound(cells.Cells.begin(), cells.Cells.end(),
-                                 SheetCells::Cell{r1, 0, 0, 0}, before);
+                                 SheetCells::Cell{r1, 0, false, 0, 0}, before);
     for (auto cell = from; cell != cells.Cells.end() && cell->Row <= r2; ++cell) {
       const bool inside = cell->Column >= c1 && cell->Column <= c2;
       if (inside && !(cell->Row == r1 && cell->Column == c1)) cell->Length = 0;

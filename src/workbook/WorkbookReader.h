@@ -1,6 +1,7 @@
 #pragma once
 // Reads an Office Open XML workbook (.xlsx, .xlsm) held in memory: its worksheets in the
-// workbook's order, and the displayed text of every cell of one sheet that holds a value:
+// workbook's order, and the displayed text (in code page 932) of every cell of one sheet that
+// holds a value:
 // shared and inline strings (rich text runs joined, phonetic guides left out), numbers through
 // their number format (FormatNumber), booleans as TRUE and FALSE, errors as their code, and the
 // cached value of a formula. Hidden rows are read like any other; of a merged area only the
@@ -25,20 +26,22 @@ struct SheetInfo {
   std::string Part;
 };
 
-// The cells of one sheet that hold a value, as displayed texts (UTF-8), in row order and within
-// a row in column order; no two at the same place. Rows and columns count from 0.
+// The cells of one sheet that hold a value, as displayed texts in code page 932 (characters it
+// lacks as "?", line breaks kept), in row order and within a row in column order; no two at the
+// same place. Rows and columns count from 0.
 struct SheetCells {
+  // Sixteen bytes: a sheet may have millions.
   struct Cell {
     std::uint32_t Row = 0;
-    std::uint32_t Column = 0;
-    std::size_t Offset = 0;
-    std::size_t Length = 0;
+    std::uint16_t Column = 0;
     // The text stands in SharedTexts (a shared string), else in Texts.
     bool Shared = false;
+    std::uint32_t Offset = 0;
+    std::uint32_t Length = 0;
   };
-  // The texts of the cells that are no shared strings, one after the other.
+  // The texts of the cells that are no shared strings, each followed by a NUL.
   std::string Texts;
-  // The workbook's shared strings, one after the other.
+  // The workbook's shared strings, each followed by a NUL.
   std::shared_ptr<const std::string> SharedTexts;
   std::vector<Cell> Cells;
 
@@ -80,6 +83,7 @@ class WorkbookReader {
   struct Styles;
 
  private:
+  std::string_view Bytes_;
   std::unique_ptr<WorkbookZip> Zip_;
   WorkbookLimits Limits_;
   std::vector<SheetInfo> Sheets_;

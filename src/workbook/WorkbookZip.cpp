@@ -2,6 +2,7 @@
 
 #include <zip.h>
 
+#include <cstring>
 #include <memory>
 
 #include "workbook/WorkbookError.h"
@@ -68,6 +69,15 @@ std::uint64_t WorkbookZip::DeclaredSize(std::uint64_t index) const {
 
 void WorkbookZip::Read(std::uint64_t index, std::uint64_t limit,
                        const std::function<void(std::string_view)>& sink) const {
+  ReadOn(index, limit, [&](std::string_view text, bool) -> std::optional<std::size_t> {
+    if (!text.empty()) sink(text);
+    return text.size();
+  });
+}
+
+void WorkbookZip::ReadOn(
+    std::uint64_t index, std::uint64_t limit,
+    const std::function<std::optional<std::size_t>(std::string_view, bool)>& sink) const {
   zip_stat_t st;
   zip_stat_init(&st);
   if (zip_stat_index(Archive_, index, 0, &st) != 0) Damaged("zip の目次");
@@ -87,17 +97,24 @@ void WorkbookZip::Read(std::uint64_t index, std::uint64_t limit,
   std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(Archive_, index, 0));
   if (!file) Damaged("「" + name + "」を開けません: " + zip_strerror(Archive_));
   std::string buffer(Piece, '\0');
+  // What the sink left of the text before stands at the buffer's start.
+  std::size_t kept = 0;
   std::uint64_t total = 0;
   for (;;) {
-    const zip_int64_t got = zip_fread(file.get(), buffer.data(), buffer.size());
+    // A token longer than the buffer: the room grows, within what the limit lets inflate.
+    if (kept == buffer.size()) buffer.resize(buffer.size() * 2);
+    const zip_int64_t got = zip_fread(file.get(), buffer.data() + kept, buffer.size() - kept);
     if (got < 0) {
       Damaged("「" + name + "」: " + zip_file_strerror(file.get()));
     }
-    if (got == 0) break;
     total += static_cast<std::uint64_t>(got);
     // The declared size may lie; what is inflated counts.
     if (total > limit) tooLarge();
-    sink(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+    const std::size_t size = kept + static_cast<std::size_t>(got);
+    const auto used = sink(std::string_view(buffer.data(), size), got == 0);
+    if (!used || got == 0) break;
+    kept = size - *used;
+    std::memmove(buffer.data(), buffer.data() + *used, kept);
   }
 }
 

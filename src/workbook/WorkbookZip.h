@@ -33,6 +33,13 @@ class WorkbookZip {
   void Read(std::uint64_t index, std::uint64_t limit,
             const std::function<void(std::string_view)>& sink) const;
 
+  // Gives the content of part `index` to `sink` as Read does and throws as it does, but each
+  // time as one text that begins with what `sink` left of the text before: sink(text, last)
+  // returns how many bytes at the start of `text` it has used, or nothing to end the reading
+  // there. `last` comes once, with the rest of the part.
+  void ReadOn(std::uint64_t index, std::uint64_t limit,
+              const std::function<std::optional<std::size_t>(std::string_view, bool)>& sink) const;
+
   // The whole content of part `index`, read as Read reads it.
   std::string ReadAll(std::uint64_t index, std::uint64_t limit) const;
 

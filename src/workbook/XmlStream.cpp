@@ -11,14 +11,6 @@
 namespace sorano {
 namespace {
 
-// The name after its prefix ("c" of "x:c"). Namespaces are not resolved: it would cost more
-// than the rest of the reading, and the parts' own names tell them apart.
-std::string_view LocalName(const char* name) {
-  std::string_view whole(name);
-  const std::size_t colon = whole.rfind(':');
-  return colon == std::string_view::npos ? whole : whole.substr(colon + 1);
-}
-
 // What the callbacks share: the handler, and an exception it threw, kept until expat has
 // returned (it must not pass through expat's C frames).
 struct Context {
@@ -26,6 +18,7 @@ struct Context {
   XML_Parser Parser;
   std::exception_ptr Failure;
   bool* Refused;
+  std::vector<XmlAttr>* Attributes;
 };
 
 void Stop(Context& c) { XML_StopParser(c.Parser, XML_FALSE); }
@@ -34,7 +27,11 @@ void OnStart(void* data, const XML_Char* name, const XML_Char** attributes) {
   auto& c = *static_cast<Context*>(data);
   if (c.Failure) return;
   try {
-    c.Handler->Start(LocalName(name), attributes);
+    c.Attributes->clear();
+    for (const XML_Char** a = attributes; *a != nullptr; a += 2) {
+      c.Attributes->push_back({XmlLocalName(a[0]), a[1]});
+    }
+    c.Handler->Start(XmlLocalName(name), *c.Attributes);
   } catch (...) {
     c.Failure = std::current_exception();
     Stop(c);
@@ -45,7 +42,7 @@ void OnEnd(void* data, const XML_Char* name) {
   auto& c = *static_cast<Context*>(data);
   if (c.Failure) return;
   try {
-    c.Handler->End(LocalName(name));
+    c.Handler->End(XmlLocalName(name));
   } catch (...) {
     c.Failure = std::current_exception();
     Stop(c);
@@ -71,11 +68,18 @@ void OnDoctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, in
 
 }  // namespace
 
-const char* XmlAttribute(const char** attributes, std::string_view name) {
-  for (const char** a = attributes; a != nullptr && *a != nullptr; a += 2) {
-    if (LocalName(a[0]) == name) return a[1];
+// Namespaces are not resolved: it would cost more than the rest of the reading, and the parts'
+// own names tell them apart.
+std::string_view XmlLocalName(std::string_view name) {
+  const std::size_t colon = name.rfind(':');
+  return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+std::optional<std::string_view> XmlAttribute(XmlAttributes attributes, std::string_view name) {
+  for (const XmlAttr& a : attributes) {
+    if (a.Name == name) return a.Value;
   }
-  return nullptr;
+  return std::nullopt;
 }
 
 XmlStream::XmlStream(XmlHandler& handler, std::string part)
@@ -101,7 +105,7 @@ void XmlStream::Feed(std::string_view piece) {
 void XmlStream::Finish() { Parse({}, true); }
 
 void XmlStream::Parse(std::string_view piece, bool last) {
-  Context context{&Handler_, Parser_, nullptr, &Refused_};
+  Context context{&Handler_, Parser_, nullptr, &Refused_, &Attributes_};
   XML_SetUserData(Parser_, &context);
   const XML_Status status =
       XML_Parse(Parser_, piece.data(), static_cast<int>(piece.size()), last ? 1 : 0);

@@ -3,28 +3,43 @@
 // names (the prefix a writer chose does not matter: "x:c" is "c"), attributes by local name, and
 // text. A part with a document type declaration is refused, so that no entity is ever expanded.
 
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct XML_ParserStruct;
 
 namespace sorano {
 
+// One attribute of an element: its local name ("id" of "r:id") and its value as XML reads it
+// (references replaced, each white-space character a space).
+struct XmlAttr {
+  std::string_view Name;
+  std::string_view Value;
+};
+
+// An element's attributes in the order written; valid during the Start call only.
+using XmlAttributes = std::span<const XmlAttr>;
+
 // What a part's reader is told, in document order.
 class XmlHandler {
  public:
   virtual ~XmlHandler() = default;
-  // An element starts; `attributes` is expat's list of name, value pairs ending in nullptr,
-  // each name as written ("r", "r:id"). Read them with XmlAttribute.
-  virtual void Start(std::string_view name, const char** attributes) = 0;
+  // An element starts. Read its attributes with XmlAttribute.
+  virtual void Start(std::string_view name, XmlAttributes attributes) = 0;
   // The element last started and not yet ended ends.
   virtual void End(std::string_view name) = 0;
   // Character data (UTF-8) inside the current element, possibly in several pieces.
   virtual void Text(std::string_view text) = 0;
 };
 
-// The value of the attribute whose local name is `name`, or nullptr.
-const char* XmlAttribute(const char** attributes, std::string_view name);
+// The name after its prefix ("c" of "x:c"; the name itself without one).
+std::string_view XmlLocalName(std::string_view name);
+
+// The value of the first attribute whose local name is `name`, or nothing.
+std::optional<std::string_view> XmlAttribute(XmlAttributes attributes, std::string_view name);
 
 // One part parsed as its pieces arrive.
 class XmlStream {
@@ -48,6 +63,8 @@ class XmlStream {
   std::string Part_;
   XML_ParserStruct* Parser_;
   bool Refused_ = false;
+  // The attributes of the element starting, made again for each.
+  std::vector<XmlAttr> Attributes_;
 };
 
 // Parses the whole part `text` at once with `handler`, as XmlStream does.

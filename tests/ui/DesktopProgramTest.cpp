@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QtTest>
 
+#include "TestPrograms.h"
 #include "UiTestSupport.h"
 #include "ui/Application.h"
 

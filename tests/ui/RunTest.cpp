@@ -13,6 +13,7 @@
 #include <QtTest>
 #include <filesystem>
 
+#include "TestPrograms.h"
 #include "UiTestSupport.h"
 #include "settings/MatchMode.h"
 #include "support/ProgramRun.h"

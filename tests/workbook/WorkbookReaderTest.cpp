@@ -136,6 +136,19 @@ TEST(WorkbookReaderTest, ReadsWhatOtherWritersPutInTheirParts) {
                                      {"1", "", "3", ""}}));
 }
 
+TEST(WorkbookReaderTest, APartBeyondPlainXmlIsReadWholeThroughExpatOnce) {
+  // The quick reading gives up at the comment after the first row: what it had read is
+  // forgotten, and expat reads the CDATA and the rest.
+  const std::string sheet = test::SheetXml(
+      "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a</t></is></c></row><!-- -->"
+      "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t><![CDATA[<b>]]></t></is></c></row>");
+  const std::string shared = "<sst><si><t>x</t></si><!-- --><si><t>y</t></si></sst>";
+  const std::string sheet2 = test::SheetXml(
+      "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c></row>");
+  EXPECT_EQ(RecordsOf(LoadZip(test::WorkbookItems({sheet}))), (Rows{{"a"}, {"<b>"}}));
+  EXPECT_EQ(RecordsOf(LoadZip(test::WorkbookItems({sheet2}, shared))), (Rows{{"x", "y"}}));
+}
+
 TEST(WorkbookReaderTest, EveryRecordSplitsIntoItsCellsWhateverTheyHold) {
   // Quotes, commas, blanks and spaces of every kind are written so that the split gives them
   // back, and a row of the widest sheet's width.
@@ -147,6 +160,16 @@ TEST(WorkbookReaderTest, EveryRecordSplitsIntoItsCellsWhateverTheyHold) {
       "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>&#13;&#10;</t></is></c></row>");
   EXPECT_EQ(RecordsOf(LoadZip(test::WorkbookItems({sheet}))),
             (Rows{{"\"a\",b", "  x  ", "\"", "", ""}, {"", "", "", "", "e"}}));
+}
+
+TEST(WorkbookReaderTest, AStringItemInsideAnUnfinishedOneTakesItsPlace) {
+  // Well-formed, though no writer makes it: the inner item stands, its escapes replaced once.
+  const std::string shared = "<sst><si><t>a</t><si><t>b</t></si></si><si><t>c</t></si></sst>";
+  const std::string sheet = test::SheetXml(
+      "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
+      "<c r=\"C1\" t=\"inlineStr\"><is><t>z</t><is><t>_x005F_x0041_</t></is></is></c></row>");
+  EXPECT_EQ(RecordsOf(LoadZip(test::WorkbookItems({sheet}, shared))),
+            (Rows{{"b", "c", "_x0041_"}}));
 }
 
 struct Refusal {
