@@ -140,9 +140,13 @@ std::optional<CorrectedBook> MakeCorrectedBook(std::string_view original, const 
   };
 
   CorrectedBook corrected;
-  std::string text;
-  text.reserve(body.size() + ordered.size() * 16);
+  // A book of one byte encoding is written straight into the copy, which a large book feels.
+  std::string asUtf16;
+  std::string& text = utf16 != nullptr ? asUtf16 : corrected.Book;
+  text.reserve(mark.size() + body.size() + ordered.size() * 16);
+  if (utf16 == nullptr) text.append(mark);
   corrected.ChangeList = FromUtf8("行,氏名,旧郵便番号,新郵便番号,理由,決定\r\n");
+  corrected.ChangeList.reserve(corrected.ChangeList.size() + ordered.size() * 160);
   std::vector<std::string> items;
   std::size_t copied = 0;
   for (const BookChange* change : ordered) {
@@ -189,10 +193,8 @@ std::optional<CorrectedBook> MakeCorrectedBook(std::string_view original, const 
     list += "\r\n";
   }
   text.append(body.substr(copied));
-  if (utf16 != nullptr) text = ConvertEncoding(text, "UTF-8", utf16, "?");
-  corrected.Book.reserve(mark.size() + text.size());
-  corrected.Book.append(mark);
-  corrected.Book.append(text);
+  if (utf16 != nullptr)
+    corrected.Book = std::string(mark) + ConvertEncoding(text, "UTF-8", utf16, "?");
   return corrected;
 }
 

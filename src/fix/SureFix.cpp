@@ -64,8 +64,11 @@ SureFix FixWithSureCodes(const SureFixRequest& request) {
   };
   hooks.Upcoming = [&request](std::string_view postal) { request.Engine->Upcoming(postal); };
   hooks.StopRequested = request.StopRequested;
+  hooks.Progress = request.Progress;
   CheckRunResult run = RunCheck(*request.Book, request.Columns, request.FirstLineHoldsNames, hooks);
   fix.Outcome = run.Outcome;
+  fix.FailedLine = run.FailedLine;
+  fix.Failure = run.Failure;
   if (run.Outcome != RunOutcome::Completed) return fix;
   const std::vector<BookChange> changes =
       SureChanges(*request.Explainer, run.Results, request.Mode, request.Threads);

@@ -3,6 +3,7 @@
 // window's "take every sure suggestion") and the corrected copy saved with its change list, the
 // two files removed again when the command fails after all.
 
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -40,6 +41,9 @@ class WrittenFiles {
 struct SureFix {
   // The check run's ending: only a completed run saves anything.
   RunOutcome Outcome = RunOutcome::Completed;
+  // As the run's CheckRunResult gives them, for a run that did not complete.
+  int FailedLine = -1;
+  std::exception_ptr Failure;
   // The number of records given a new code.
   int Changes = 0;
   // The save, when the run completed.
@@ -63,6 +67,8 @@ struct SureFixRequest {
   int Threads = 1;
   // Asked after every record's diagnosis; true ends the run as Cancelled. May be empty.
   std::function<bool()> StopRequested;
+  // Told after each record as CheckRunHooks::Progress is. May be empty.
+  std::function<void(int index, int count, int percent)> Progress;
   // The corrected copy and the change list (native paths).
   std::string FixPath;
   std::string ListPath;
