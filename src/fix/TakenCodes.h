@@ -77,6 +77,8 @@ class TakenCodes {
   void Remove(int row);
   void Clear() { Taken_.clear(); }
   int Count() const { return static_cast<int>(Taken_.size()); }
+  // Every taken code, by row.
+  const std::map<int, TakenCode>& All() const { return Taken_; }
   // Every change, in row order.
   std::vector<BookChange> Changes() const;
 

@@ -101,6 +101,7 @@ void TProgressForm::FormActivate() {
   ColumnMap columns;
   columns.Columns = MainForm_->ColumnMap;
   const bool firstLineHoldsNames = MainForm_->CheckBox1->isChecked();
+  const BookOrigin origin = MainForm_->LoadedOrigin;
 
   CheckRunHooks hooks;
   hooks.Diagnose = [this](const DiagnosisInput& input) {
@@ -123,7 +124,8 @@ void TProgressForm::FormActivate() {
   switch (run.Outcome) {
     case RunOutcome::Completed:
       if (ResultForm_ != nullptr) {
-        ResultForm_->FillFromRun(std::move(run.Results), {runMode, firstLineHoldsNames});
+        ResultForm_->FillFromRun(std::move(run.Results),
+                                 {runMode, firstLineHoldsNames, origin, columns[Role::PostalCode]});
         if (OutOfSight(MainForm_)) ShowRestored(MainForm_);
         ResultForm_->ShowResults();
       }
