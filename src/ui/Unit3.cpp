@@ -245,6 +245,7 @@ void TResultForm::FillFromRun(ResultList results, const RunFacts& facts) {
   UndoStack->clear();
   Taken.Clear();
   Facts_ = facts;
+  BookForm_.reset();
   ResultListCopy = std::move(results);
   FirstRecordLine = facts.FirstLineHoldsNames ? 2 : 1;
   RunMode_ = ExplainedMatchMode(facts.Mode, WindowLayout(Services_).SetupRoot);
@@ -553,10 +554,15 @@ void TResultForm::UpdateFixActions() {
   Button4->setEnabled(SaveFixAction->isEnabled());
 }
 
+const std::string& TResultForm::BookForm() {
+  if (!BookForm_) BookForm_ = CommonPostalForm(ResultListCopy);
+  return *BookForm_;
+}
+
 std::optional<TakenCode> TResultForm::CheckChange(BookChange change) {
   const RecordExplainer* explainer = Explainer();
   if (explainer == nullptr || Engine_ == nullptr) return std::nullopt;
-  const std::string bookForm = CommonPostalForm(ResultListCopy);
+  const std::string& bookForm = BookForm();
   // The record is checked as the run checked it: in the run's matching mode.
   Engine_->SetRunMatchMode(Facts_.Mode);
   TakenCode taken =
@@ -651,7 +657,7 @@ int TResultForm::TakeSureCodes() {
                                Handle(this)) != MessageAnswer::Yes) {
     return 0;
   }
-  const std::string bookForm = CommonPostalForm(ResultListCopy);
+  const std::string& bookForm = BookForm();
   std::vector<TakenCode> taken;
   taken.reserve(changes.size());
   Engine_->SetRunMatchMode(Facts_.Mode);

@@ -204,6 +204,8 @@ class TResultForm : public QWidget {
   // Pushes one undo step that gives `taken` their rows (any code taken there before is kept for
   // the undo).
   void PushTaken(std::vector<TakenCode> taken, const QString& text);
+  // The common form of the run's postal codes (CommonPostalForm), found once per run.
+  const std::string& BookForm();
   // `change` checked again for its row, and explained.
   std::optional<TakenCode> CheckChange(BookChange change);
   // The current row of the grid in the model, or -1.
@@ -228,6 +230,7 @@ class TResultForm : public QWidget {
   const WindowServices& Services_;
   CheckProgram* Engine_ = nullptr;
   RunFacts Facts_;
+  std::optional<std::string> BookForm_;
   std::unique_ptr<ExplainSetup> ExplainSetup_;
   std::unique_ptr<RecordExplainer> Explainer_;
   bool ExplainFailed_ = false;

@@ -261,6 +261,26 @@ class FixTest : public QObject {
     QCOMPARE(static_cast<int>(c.Names().size()), files);
     QCOMPARE(c.Cell(1, 2), taken > 0 ? QStringLiteral("〒530-0001") : QStringLiteral("〒999-9999"));
   }
+
+  void aNewRunAsksAboutUnsavedCodesFirst() {
+    test::UiFixture f;
+    Checked c(f);
+    c.Select(1);
+    c.Result.TakeFirstAction->trigger();
+    // Cancel: no run, the codes stay; then No: they are forgotten and the run goes on.
+    f.Messages.Answers = {MessageAnswer::Yes, MessageAnswer::Cancel};
+    c.Main.Continue1->trigger();
+    QCOMPARE(f.Texts().size(), 2);
+    QVERIFY(f.Texts()[1].startsWith(QStringLiteral("採用した郵便番号を、まだ")));
+    QCOMPARE(c.Result.Taken.Count(), 1);
+    QCOMPARE(c.Cell(1, 2), QStringLiteral("〒530-0001"));
+    f.Messages.Answers = {MessageAnswer::Yes, MessageAnswer::No};
+    c.Main.Continue1->trigger();
+    QTRY_VERIFY(c.Result.isVisible());
+    QCOMPARE(f.Texts().size(), 4);
+    QCOMPARE(c.Result.Taken.Count(), 0);
+    QCOMPARE(c.Cell(1, 2), QStringLiteral("〒999-9999"));
+  }
 };
 
 SORANO_UI_TEST_MAIN(FixTest)
