@@ -22,8 +22,6 @@
 #include "ui/Unit3.h"
 
 using namespace sorano;
-using test::Choose;
-
 namespace {
 
 // Against the sample postal data: a row that fits, a code that exists nowhere for 梅田
@@ -51,15 +49,7 @@ struct Checked {
     Folder = f.Desktop + "/books";
     std::filesystem::create_directories(Folder);
     BookPath = Folder + "/住所録.csv";
-    test::WriteBytes(BookPath, test::Sj(Book));
-    Main.Edit1->setText(QString::fromStdString(BookPath));
-    QTest::mouseClick(Main.CheckBox1, Qt::LeftButton);
-    Main.CheckBoxes[2]->setChecked(true);
-    Choose(Main.ComboBoxes[1], 1);
-    Choose(Main.ComboBoxes[3], 2);
-    Main.CheckBoxes[4]->setChecked(true);
-    Choose(Main.ComboBoxes[4], 3);
-    Main.show();
+    test::LoadAndMapBook(Main, BookPath, Book);
     f.Messages.Answers.push_back(MessageAnswer::Yes);
     Main.Continue1->trigger();
     QTRY_VERIFY(Result.isVisible());
