@@ -1,7 +1,7 @@
 // The corrected copy of a book: for any code page 932 text, with the postal code in the column
 // the first byte chooses and the records the next bytes choose given a new code, the copy is
-// made; read again, it holds the same records and every field as it was, but the changed
-// records' postal codes, which read as the new code.
+// made (or refused as one that would read otherwise); read again, it holds the same records and
+// every field as it was, but the changed records' postal codes, which read as the new code.
 
 #include <cstddef>
 #include <cstdint>
@@ -53,7 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   source.Results = &results;
   FixRefusal refusal{};
   const auto corrected = MakeCorrectedBook(text, source, changes, refusal);
-  FUZZ_CHECK(corrected.has_value(), "the copy is made");
+  // A copy that would read otherwise is refused, which a record with text after a quoted code
+  // can cause; any other refusal is a fault.
+  FUZZ_CHECK(corrected.has_value() || refusal == FixRefusal::Unwritable, "the copy is made");
+  if (!corrected) return 0;
 
   const AddressBook again = AddressBook::FromText(PrepareAddressBookText(corrected->Book));
   FUZZ_CHECK(again.Count() == book.Count(), "the same records");

@@ -34,9 +34,11 @@ std::vector<RecordPlace> LocateRecordField(std::string_view text, int column) {
       counted = pos;
       RecordPlace& place = places.emplace_back();
       place.Line = line;
+      place.FieldCount = scratch.Fields.size();
       if (wanted < scratch.Spans.size()) {
         place.HasField = true;
         place.Field = scratch.Spans[wanted];
+        place.Value = scratch.Fields[wanted];
       }
     }
     pos = next;

@@ -22,18 +22,23 @@ namespace sorano {
 struct RecordPlace {
   // The line of the text the record starts on, from 1 (CR LF, CR and LF each end a line).
   std::size_t Line = 0;
-  // The record has the field asked for; Field is where it stands.
+  // How many fields the record has.
+  std::size_t FieldCount = 0;
+  // The record has the field asked for; Field is where it stands and Value what the reader read
+  // of it there (a field's value can depend on what follows it, so it is kept as read).
   bool HasField = false;
   FieldSpan Field;
+  std::string Value;
 };
 
 // The records of `text` that PrepareAddressBookText keeps, in order, with field `column` (from
 // 1) of each. Requires column >= 1.
 std::vector<RecordPlace> LocateRecordField(std::string_view text, int column);
 
-// The value of a field whose bytes are `field` (as a RecordPlace's span gives them): a quoted
-// field without its quotes, its doubled quotes single and its line breaks removed, as the
-// book's reader reads it.
+// The value of a field whose bytes are `field` (as a RecordPlace's span gives them), read on its
+// own: a quoted field without its quotes, its doubled quotes single and its line breaks removed.
+// In its record the reader reads the same, except where blanks after the closing quote are kept
+// because text follows them (RecordPlace::Value has that).
 std::string FieldValue(std::string_view field);
 
 }  // namespace sorano

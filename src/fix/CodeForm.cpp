@@ -1,5 +1,6 @@
 #include "fix/CodeForm.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <unordered_map>
 
@@ -163,6 +164,13 @@ std::string CommonCodeForm(const std::vector<std::string_view>& fields) {
   for (std::size_t f = 0; f < fields.size(); ++f) {
     const std::string_view field = fields[f];
     if (NormalisePostalCode(field).size() != 7) continue;
+    // A form is lent to fields of other records, quoted or not: one that only a quoted field
+    // can hold is not lent.
+    if (std::any_of(field.begin(), field.end(), [](char c) {
+          return c == ',' || c == '"' || static_cast<unsigned char>(c) < 0x20;
+        })) {
+      continue;
+    }
     key.clear();
     for (std::size_t i = 0; i < field.size();) {
       const FieldChar c = ReadCp932Char(field, i);

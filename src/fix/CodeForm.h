@@ -34,9 +34,10 @@ std::optional<std::string> RewriteCode(std::string_view field, std::string_view 
 std::string WriteCodeInForm(std::string_view field, std::string_view code, FieldBytes bytes,
                             std::string_view bookForm = {});
 
-// The most common form among postal-code fields (code page 932) that hold seven digits: the
-// first field of that form. Two fields share a form when they differ in nothing but their digits
-// (the kind of each digit counts). Empty when no field holds seven digits.
+// The most common form among postal-code fields (code page 932) that hold seven digits and no
+// comma, quote or control byte: the first field of that form. Two fields share a form when they
+// differ in nothing but their digits (the kind of each digit counts). Empty when no field holds
+// seven digits.
 std::string CommonCodeForm(const std::vector<std::string_view>& fields);
 
 }  // namespace sorano

@@ -30,18 +30,26 @@ const char* Utf16Name(TextEncoding encoding) {
   }
 }
 
-// True when a field holding `value` must be quoted to be read back as it is.
-bool NeedsQuotes(std::string_view value) {
+// The first byte of `value` that is not a space; 0 when there is none.
+char FirstText(std::string_view value) {
   const std::size_t text = value.find_first_not_of(' ');
-  if (text != std::string_view::npos && value[text] == '"') return true;
+  return text == std::string_view::npos ? '\0' : value[text];
+}
+
+// True when `value` cannot stand in an unquoted field that held `was`: a comma or a blank would
+// end it, and a quote first where none was may open a quoted field.
+bool BreaksBareField(std::string_view value, std::string_view was) {
+  if (FirstText(value) == '"' && FirstText(was) != '"') return true;
   return std::any_of(value.begin(), value.end(), [](char c) {
     const auto b = static_cast<unsigned char>(c);
     return c == ',' || (b >= 0x01 && b < 0x20);
   });
 }
 
+// Appends `value` as a field that was quoted or not: an unquoted one as it is (the caller made
+// sure it can stand so), a quoted one in quotes with its quotes doubled.
 void AppendField(std::string& out, std::string_view value, bool quoted) {
-  if (!quoted && !NeedsQuotes(value)) {
+  if (!quoted) {
     out.append(value);
     return;
   }
@@ -148,6 +156,8 @@ std::optional<CorrectedBook> MakeCorrectedBook(std::string_view original, const 
   corrected.ChangeList = FromUtf8("行,氏名,旧郵便番号,新郵便番号,理由,決定\r\n");
   corrected.ChangeList.reserve(corrected.ChangeList.size() + ordered.size() * 160);
   std::vector<std::string> items;
+  // The records changed, with the postal-code field each must read as in the copy.
+  std::vector<std::pair<std::size_t, std::string>> expected;
   std::size_t copied = 0;
   for (const BookChange* change : ordered) {
     if (change->Row < 0 || change->Row >= records) {
@@ -161,7 +171,7 @@ std::optional<CorrectedBook> MakeCorrectedBook(std::string_view original, const 
       return std::nullopt;
     }
     const FieldSpan span = place.Field;
-    const std::string value = FieldValue(body.substr(span.Begin, span.End - span.Begin));
+    const std::string& value = place.Value;
     const std::string read = bytes == FieldBytes::Cp932 ? value : FromUtf8(value);
     // The field found must be the one the check read: anything else would write a code into
     // another record or another column.
@@ -170,10 +180,16 @@ std::optional<CorrectedBook> MakeCorrectedBook(std::string_view original, const 
       return std::nullopt;
     }
     const bool digits = !NormalisePostalCode(read).empty();
-    const std::string written =
+    std::string written =
         WriteCodeInForm(value, change->Code, bytes, digits ? std::string_view() : formOfBook());
+    // A field without quotes stays without them: text it cannot hold (from another record's
+    // form) gives way to NNN-NNNN.
+    if (!span.Quoted && BreaksBareField(written, value)) {
+      written = change->Code.substr(0, 3) + "-" + change->Code.substr(3);
+    }
     text.append(body.substr(copied, span.Begin - copied));
     AppendField(text, written, span.Quoted);
+    expected.emplace_back(static_cast<std::size_t>(change->Row + firstRecord), written);
     copied = span.End;
 
     std::string& list = corrected.ChangeList;
@@ -193,6 +209,21 @@ std::optional<CorrectedBook> MakeCorrectedBook(std::string_view original, const 
     list += "\r\n";
   }
   text.append(body.substr(copied));
+  // Text after a quoted field's closing quote can make a rewritten field change how the rest of
+  // its record reads: a copy that does not read as the book with its new codes is not given.
+  const std::vector<RecordPlace> again = LocateRecordField(
+      std::string_view(text).substr(utf16 != nullptr ? 0 : mark.size()), source.PostalColumn);
+  bool same = again.size() == places.size();
+  std::size_t next = 0;
+  for (std::size_t k = 0; same && k < places.size(); ++k) {
+    const bool changed = next < expected.size() && expected[next].first == k;
+    const std::string& value = changed ? expected[next++].second : places[k].Value;
+    same = again[k].FieldCount == places[k].FieldCount && again[k].Value == value;
+  }
+  if (!same) {
+    refusal = FixRefusal::Unwritable;
+    return std::nullopt;
+  }
   if (utf16 != nullptr)
     corrected.Book = std::string(mark) + ConvertEncoding(text, "UTF-8", utf16, "?");
   return corrected;
@@ -280,6 +311,10 @@ std::string FixSaveMessage(const FixSaveResult& result, const FixSource& source,
         case FixRefusal::NotChecked:
           text =
               book + "のレコードが照合の結果と合わないため、修正した住所録を保存できません" + end;
+          break;
+        case FixRefusal::Unwritable:
+          text = book + "には、郵便番号を書き換えると読み方が変わるレコード（閉じた引用符の後に" +
+                 "文字が続く郵便番号など）があるため、修正した住所録を保存できません" + end;
           break;
       }
       break;

@@ -72,6 +72,7 @@ enum class FixRefusal {
   Changed,     // the book holds other bytes than the check read
   Encoding,    // a UTF-16 book that cannot be read and written back unchanged
   NotChecked,  // the book's records are not those of the result list
+  Unwritable,  // a new code would change how its record reads (text after a quoted code)
 };
 
 // The two texts of a corrected copy.
@@ -87,7 +88,9 @@ struct CorrectedBook {
 
 // The corrected copy of the book whose bytes are `original`, read as `source` says (its
 // Origin.Bytes are not compared here), with `changes` (one per row at most, rows of records
-// that the result list holds). nullopt with `refusal` set when it cannot be made.
+// that the result list holds). The copy is read again before it is given: every record must
+// have its fields as before, the changed postal codes as written. nullopt with `refusal` set
+// when it cannot be made.
 std::optional<CorrectedBook> MakeCorrectedBook(std::string_view original, const FixSource& source,
                                                const std::vector<BookChange>& changes,
                                                FixRefusal& refusal);

@@ -51,6 +51,7 @@ TEST(BookPlacesTest, TheFieldsFoundAreThoseThePreparedLinesHold) {
                   fields[static_cast<std::size_t>(column - 1)])
             << k;
         EXPECT_EQ(span.Quoted, span.End > span.Begin && text[span.Begin] == '"');
+        EXPECT_EQ(place.Value, fields[static_cast<std::size_t>(column - 1)]) << k;
       }
     }
   }

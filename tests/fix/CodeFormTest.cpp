@@ -91,6 +91,9 @@ TEST(CodeFormTest, TheBooksFormIsItsMostCommonOne) {
       {"a tie goes to the first", {"1000001", "100-0001"}, "1000001"},
       {"the kind of digit counts", {"１００－０００１", "100-0001", "150-0001"}, "100-0001"},
       {"codes of other lengths do not count", {"12345", "600042", "1000001"}, "1000001"},
+      {"a form only a quoted field holds is not lent",
+       {"100-0001, 自宅", "\"100-0001", "100-0001, 自宅", "1000001"},
+       "1000001"},
       {"none", {"", "不明"}, ""},
   };
   for (const Case& c : cases) {

@@ -130,6 +130,18 @@ TEST(CorrectedBookTest, OnlyThePostalCodesChangeInEveryEncodingAndLineBreak) {
        false,
        {{0, "0600042"}},
        "a,\"060-0042\",x\n"},
+      {"a quoted code whose padding text follows",
+       "a,\"100-0001\" \tx\n",
+       2,
+       false,
+       {{0, "0600042"}},
+       "a,\"060-0042 \"\tx\n"},
+      {"a quote after a tab is text, and stays so",
+       "a\t\"1000001\n",
+       2,
+       false,
+       {{0, "0600042"}},
+       "a\t\"0600042\n"},
       {"the code in the last column, after tabs",
        "a\tb\t1000001\nc\td\t100-0001\n",
        3,
@@ -315,22 +327,42 @@ TEST(CorrectedBookTest, ASaveThatCannotBeMadeWritesNothing) {
   }
 }
 
-TEST(CorrectedBookTest, AUtf16BookThatCannotBeWrittenBackUnchangedIsRefused) {
+TEST(CorrectedBookTest, ACopyThatCannotBeMadeFaithfullyIsRefused) {
   // A lone surrogate: read as "?" by the check, but no UTF-8 holds it.
-  std::string book = "\xFF\xFE" + ConvertEncoding("a,100-0001\r\n", "UTF-8", "UTF-16LE", "?");
-  book.insert(2, "\x00\xD8", 2);
-  CheckedBook checked(book, 2, false);
-  ASSERT_EQ(checked.Load.Encoding.Encoding, TextEncoding::Utf16Le);
+  std::string lone = "\xFF\xFE" + ConvertEncoding("a,100-0001\r\n", "UTF-8", "UTF-16LE", "?");
+  lone.insert(2, "\x00\xD8", 2);
+  struct Case {
+    const char* Name;
+    std::string Book;
+    int Postal;
+    FixRefusal Refusal;
+    const char* Says;  // what the window says, UTF-8
+  };
+  const Case cases[] = {
+      {"a UTF-16 book that cannot be written back unchanged", lone, 2, FixRefusal::Encoding,
+       "UTF-16 として読み書きできない部分があるため、修正した住所録を保存できません！"},
+      // The code goes on after its closing quote up to the tab, and the space after the tab is
+      // a field of its own; written back quoted, the tab and the space would be padding.
+      {"a copy that would read otherwise", "\"100\"0001\t \r\nb,1\r\n", 1, FixRefusal::Unwritable,
+       "郵便番号を書き換えると読み方が変わるレコード"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    CheckedBook checked(c.Book, c.Postal, false);
+    ASSERT_EQ(checked.Run.Outcome, RunOutcome::Completed);
+    FixRefusal refusal{};
+    EXPECT_FALSE(MakeCorrectedBook(c.Book, checked.Source, Changes({{0, "0600042"}}), refusal));
+    EXPECT_EQ(refusal, c.Refusal);
+    FixSaveResult refused;
+    refused.Status = FixSaveStatus::Refused;
+    refused.Refusal = refusal;
+    EXPECT_NE(Show(FixSaveMessage(refused, checked.Source, FixReader::Window)).find(c.Says),
+              std::string::npos);
+  }
+  // In the second book, the other record is written as usual.
+  CheckedBook checked(cases[1].Book, 1, false);
   FixRefusal refusal{};
-  EXPECT_FALSE(MakeCorrectedBook(book, checked.Source, Changes({{0, "0600042"}}), refusal));
-  EXPECT_EQ(refusal, FixRefusal::Encoding);
-  FixSaveResult refused;
-  refused.Status = FixSaveStatus::Refused;
-  refused.Refusal = refusal;
-  EXPECT_NE(
-      Show(FixSaveMessage(refused, checked.Source, FixReader::Window))
-          .find("UTF-16 として読み書きできない部分があるため、修正した住所録を保存できません！"),
-      std::string::npos);
+  EXPECT_TRUE(MakeCorrectedBook(cases[1].Book, checked.Source, Changes({{1, "0600042"}}), refusal));
 }
 
 }  // namespace

@@ -233,6 +233,7 @@ int FixSaveFailure(const FixSaveResult& save) {
     case FixRefusal::Unreadable:
     case FixRefusal::Changed:
     case FixRefusal::Encoding:
+    case FixRefusal::Unwritable:
       return ExitBookUnreadable;
     case FixRefusal::NotChecked:
       return ExitUnexpected;
