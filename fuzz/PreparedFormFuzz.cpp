@@ -15,9 +15,9 @@
 #include "FuzzSupport.h"
 #include "platform/RecordingMessageBox.h"
 #include "postal/CheckProgram.h"
-#include "postal/ContentHash.h"
 #include "postal/PreparedBytes.h"
 #include "postal/PreparedDatabase.h"
+#include "stringlist/ContentHash.h"
 #include "stringlist/Cp932.h"
 #include "stringlist/FileIo.h"
 

@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-30}"
 harnesses=(comma-text book-line book-text postal-code ken-all settings workbook prepared-form
-  jigyosyo address-index edition-diff)
+  jigyosyo address-index edition-diff corrected-book)
 SORANO_SANITIZE_BUILD_ONLY=1 scripts/sanitize.sh
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT

@@ -1,6 +1,7 @@
 // Times the desktop program's main job on a book, on the offscreen platform: loading the book
 // and listing its columns once its path is typed, and the check run from Continue until the
-// result window is shown; then prints the process's peak memory.
+// result window is shown; the judging of the rows, taking every sure suggestion with the grid
+// painted again, and undoing it; then prints the process's peak memory.
 //
 //   sorano-window-bench APPDIR BOOK.csv [RUNS]
 // APPDIR holds data/KEN_ALL.CSV. The book's first line holds column names; the columns are
@@ -12,6 +13,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QAction>
+#include <QTableView>
 #include <QTest>
 #include <chrono>
 #include <cstdio>
@@ -103,6 +106,22 @@ int main(int argc, char** argv) {
     bestLoad = std::min(bestLoad, load);
     bestRun = std::min(bestRun, run);
   }
+  // Every sure suggestion of the last run taken (the question answered Yes) and the grid
+  // painted again, once the rows are judged; then the step undone.
+  const auto judging = Clock::now();
+  result.WaitForJudgements();
+  std::printf("judging the rows: %.1f ms\n", Milliseconds(judging));
+  const auto taking = Clock::now();
+  const int taken = result.TakeSureCodes();
+  result.StringGrid1->viewport()->repaint();
+  QCoreApplication::processEvents();
+  std::printf("take every sure suggestion: %d rows, %.1f ms (under 1 s)\n", taken,
+              Milliseconds(taking));
+  const auto undoing = Clock::now();
+  result.UndoAction->trigger();
+  result.StringGrid1->viewport()->repaint();
+  QCoreApplication::processEvents();
+  std::printf("undo it: %.1f ms\n", Milliseconds(undoing));
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   std::printf("best: load and list %.1f ms, Continue to results shown %.1f ms\n", bestLoad,

@@ -5,6 +5,7 @@
 
 #include "addressbook/AddressBookText.h"
 #include "stringlist/CommaText.h"
+#include "stringlist/ContentHash.h"
 #include "stringlist/Cp932.h"
 #include "stringlist/Errors.h"
 #include "stringlist/FileIo.h"
@@ -32,6 +33,7 @@ BookLoad LoadAddressBook(const std::string& path) {
     load.Status = BookLoadStatus::Empty;
     return load;
   }
+  load.Source = BookBytesOf(bytes);
   // Every reader of books meets here: a book of another kind would be turned into text here too.
   load.Encoding = FindEncoding(bytes, true);
   std::string decoded;
@@ -48,6 +50,8 @@ BookLoad LoadAddressBook(const std::string& path) {
   load.Status = load.Book.Count() > 0 ? BookLoadStatus::Loaded : BookLoadStatus::NoLine;
   return load;
 }
+
+BookBytes BookBytesOf(std::string_view bytes) { return {bytes.size(), ContentHash(bytes)}; }
 
 std::string EncodingName(FoundEncoding encoding) {
   const bool marked = encoding.MarkLength > 0;

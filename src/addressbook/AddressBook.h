@@ -3,7 +3,9 @@
 // line, line 0 included also when it holds the column names. Loading reads the file the one way
 // both the window and the command-line check read it.
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "addressbook/PackedLines.h"
@@ -22,6 +24,14 @@ enum class BookLoadStatus {
   NoLine,      // only line breaks (or a byte-order mark): nothing to list
 };
 
+// The bytes a book was read from, told by their length and fingerprint (ContentHash), so that a
+// later read of the file can tell whether it still holds them.
+struct BookBytes {
+  std::uint64_t Size = 0;
+  std::uint64_t Fingerprint = 0;
+  bool operator==(const BookBytes&) const = default;
+};
+
 // The outcome of LoadAddressBook.
 struct BookLoad {
   // How the load ended; the other fields are filled as it says.
@@ -32,12 +42,17 @@ struct BookLoad {
   AddressBook Book;
   // The encoding the book was read in (FindEncoding with UTF-8 told without a mark too).
   FoundEncoding Encoding;
+  // The bytes the lines were prepared from; zero unless Loaded or NoLine.
+  BookBytes Source;
 };
 
 // Reads the file at `path` (a native path) whole: a UTF-8 or UTF-16 byte-order mark selects that
 // encoding; without one, well-formed UTF-8 holding more than ASCII is read as UTF-8, anything
 // else as code page 932 (FindEncoding); then prepares its text. Never throws for the file's sake.
 BookLoad LoadAddressBook(const std::string& path);
+
+// The BookBytes of `bytes`.
+BookBytes BookBytesOf(std::string_view bytes);
 
 // The name of the encoding a book was read in, as the window and sorano-check show it (code
 // page 932): "シフトJIS", "UTF-8（BOM付き）", "UTF-8（BOMなし）", "UTF-16LE（BOM付き）" or

@@ -44,6 +44,7 @@ class RecordReader {
   std::size_t Read() {
     S_.Joined.clear();
     S_.SplitDiffers = false;
+    if (S_.NoteSpans) S_.Spans.clear();
     SkipSeparators();
     bool fieldStart = true;
     while (!AtEnd()) {
@@ -52,17 +53,24 @@ class RecordReader {
       if (quote != std::string_view::npos) {
         I_ = quote + 1;
         ReadQuoted(item);
-        ReadTail(item);
+        const std::size_t closed = I_;
+        const bool continued = ReadTail(item);
+        if (S_.NoteSpans) S_.Spans.push_back({quote, continued ? I_ : closed, true});
       } else {
         if (!fieldStart && Text_[I_] == '"') S_.SplitDiffers = true;
+        const std::size_t begin = I_;
         ReadBare(item);
+        if (S_.NoteSpans) S_.Spans.push_back({begin, I_, false});
       }
       fieldStart = false;
       SkipSeparators();
       if (!AtEnd() && Text_[I_] == ',') {
         ++I_;
         // A comma that ends the record encloses one more, empty, field.
-        if (AtEnd()) NextItem();
+        if (AtEnd()) {
+          NextItem();
+          if (S_.NoteSpans) S_.Spans.push_back({I_, I_, false});
+        }
         fieldStart = true;
         SkipSeparators();
       }
@@ -143,14 +151,16 @@ class RecordReader {
   }
 
   // What follows a closing quote: blanks alone are padding, other text continues the field.
-  void ReadTail(std::string& item) {
+  // Returns true when text continued it.
+  bool ReadTail(std::string& item) {
     const std::size_t j = SkipPadding(I_);
     if (j >= Text_.size() || ClassAt(j) == LineBreak || Text_[j] == ',') {
       I_ = j;
-      return;
+      return false;
     }
     S_.SplitDiffers = true;
     ReadBare(item);
+    return true;
   }
 
   std::string_view Text_;

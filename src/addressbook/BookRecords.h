@@ -25,6 +25,17 @@ enum class LineBreaks {
   EndRecords,  // a whole file: they end the record; inside quotes they are dropped
 };
 
+// Where one field of a record stands in the text it was read from: from its first byte (the
+// opening quote of a quoted field) to just after its last (the closing quote, or the text that
+// continues the field after it). Blanks that separate fields and the padding around a quoted
+// field lie outside.
+struct FieldSpan {
+  std::size_t Begin = 0;
+  std::size_t End = 0;
+  // The field opened with a quote.
+  bool Quoted = false;
+};
+
 // Buffers reused from one record to the next.
 struct RecordScratch {
   // The fields of the record last read.
@@ -33,6 +44,10 @@ struct RecordScratch {
   std::string Joined;
   // True when the comma-text split of Joined gives other items than Fields.
   bool SplitDiffers = false;
+  // When set, each read also notes where every field stands, one span per item of Fields.
+  bool NoteSpans = false;
+  // The spans of the record last read, when NoteSpans was set.
+  std::vector<FieldSpan> Spans;
 };
 
 // Reads the record that starts at `pos` of `text` into scratch.Fields and scratch.Joined, and

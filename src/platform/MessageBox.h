@@ -16,7 +16,10 @@ using WindowHandle = const void*;
 // Style bits of a message box (the values the classic desktop API uses).
 namespace MessageStyle {
 inline constexpr unsigned Ok = 0x0;
+inline constexpr unsigned YesNoCancel = 0x3;
 inline constexpr unsigned YesNo = 0x4;
+// The bits that choose the buttons: Ok, YesNoCancel or YesNo.
+inline constexpr unsigned Buttons = 0xF;
 inline constexpr unsigned IconError = 0x10;
 inline constexpr unsigned IconQuestion = 0x20;
 inline constexpr unsigned IconWarning = 0x30;
@@ -27,7 +30,7 @@ inline constexpr unsigned Topmost = 0x40000;
 }  // namespace MessageStyle
 
 // The button that closed a message box.
-enum class MessageAnswer { Ok = 1, Yes = 6, No = 7 };
+enum class MessageAnswer { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
 
 class MessageBoxService {
  public:

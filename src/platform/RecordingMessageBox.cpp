@@ -10,6 +10,7 @@ MessageAnswer RecordingMessageBox::Show(const std::string& text, const std::stri
     Answers.pop_front();
     return answer;
   }
+  if ((style & MessageStyle::Buttons) == MessageStyle::YesNoCancel) return MessageAnswer::Cancel;
   return (style & MessageStyle::YesNo) ? DefaultYesNo : MessageAnswer::Ok;
 }
 

@@ -19,7 +19,8 @@ class RecordingMessageBox : public MessageBoxService {
     WindowHandle Owner;
   };
 
-  // Answers the next box with the front of Answers, or with Ok (OK-only boxes) / DefaultYesNo.
+  // Answers the next box with the front of Answers, or with Ok (OK-only boxes), Cancel
+  // (YesNoCancel) or DefaultYesNo.
   MessageAnswer Show(const std::string& text, const std::string& caption, unsigned style,
                      WindowHandle owner) override;
 

@@ -5,13 +5,13 @@
 #include <cerrno>
 #include <map>
 
-#include "postal/ContentHash.h"
 #include "postal/DataTrust.h"
 #include "postal/KenAllCheck.h"
 #include "postal/PostalTexts.h"
 #include "postal/TextNormalisation.h"
 #include "postal/WorkFiles.h"
 #include "stringlist/CommaText.h"
+#include "stringlist/ContentHash.h"
 #include "stringlist/Cp932.h"
 #include "stringlist/Errors.h"
 #include "stringlist/FileIo.h"

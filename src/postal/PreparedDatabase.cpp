@@ -1,9 +1,9 @@
 #include "postal/PreparedDatabase.h"
 
-#include "postal/ContentHash.h"
 #include "postal/PreparedBytes.h"
 #include "postal/WorkFiles.h"
 #include "stringlist/Concurrent.h"
+#include "stringlist/ContentHash.h"
 #include "stringlist/Errors.h"
 #include "stringlist/FileIo.h"
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "platform/FileSystem.h"
-#include "postal/ContentHash.h"
 #include "postal/WorkFiles.h"
+#include "stringlist/ContentHash.h"
 #include "stringlist/Cp932.h"
 #include "stringlist/Errors.h"
 #include "stringlist/FileIo.h"

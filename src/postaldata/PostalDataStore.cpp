@@ -16,11 +16,11 @@
 #include "platform/RecordingMessageBox.h"
 #include "platform/UserFolders.h"
 #include "postal/CheckProgram.h"
-#include "postal/ContentHash.h"
 #include "postal/DataTrust.h"
 #include "postal/PreparedDatabase.h"
 #include "postal/WorkFiles.h"
 #include "postaldata/PostalDataError.h"
+#include "stringlist/ContentHash.h"
 #include "stringlist/Errors.h"
 #include "stringlist/FileIo.h"
 

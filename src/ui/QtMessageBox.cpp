@@ -43,7 +43,13 @@ void Prepare(QMessageBox& box, const std::string& text, const std::string& capti
     label->setMinimumWidth(std::min(widest + 4, limit));
   }
   if (style & MessageStyle::Topmost) box.setWindowFlag(Qt::WindowStaysOnTopHint);
-  if (style & MessageStyle::YesNo) {
+  if ((style & MessageStyle::Buttons) == MessageStyle::YesNoCancel) {
+    box.addButton(QMessageBox::Yes)->setText(QStringLiteral("はい(&Y)"));
+    box.addButton(QMessageBox::No)->setText(QStringLiteral("いいえ(&N)"));
+    box.addButton(QMessageBox::Cancel)->setText(QStringLiteral("キャンセル"));
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::Cancel);
+  } else if (style & MessageStyle::YesNo) {
     box.addButton(QMessageBox::Yes)->setText(QStringLiteral("はい(&Y)"));
     box.addButton(QMessageBox::No)->setText(QStringLiteral("いいえ(&N)"));
     box.setDefaultButton((style & MessageStyle::DefaultSecond) ? QMessageBox::No
@@ -62,6 +68,11 @@ MessageAnswer QtMessageBox::Show(const std::string& text, const std::string& cap
   box.setObjectName("MessageBox");
   Prepare(box, text, caption, style);
   const int answer = box.exec();
+  if ((style & MessageStyle::Buttons) == MessageStyle::YesNoCancel) {
+    return answer == QMessageBox::Yes  ? MessageAnswer::Yes
+           : answer == QMessageBox::No ? MessageAnswer::No
+                                       : MessageAnswer::Cancel;
+  }
   if (!(style & MessageStyle::YesNo)) return MessageAnswer::Ok;
   return answer == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
 }
@@ -72,7 +83,7 @@ void QtMessageBox::ShowNotice(const std::string& text, const std::string& captio
   box->setObjectName("Notice");
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setWindowModality(Qt::NonModal);
-  Prepare(*box, text, caption, style & ~MessageStyle::YesNo);
+  Prepare(*box, text, caption, style & ~MessageStyle::Buttons);
   box->show();
 }
 

@@ -3,7 +3,8 @@
 // the nine columns headed by the ColumnHeaders and "判定" at the right end, one row per result
 // line after line 0 (which stands for the header row), each split with the comma-text rules when
 // it is shown. Rows whose verdict is doubtful carry their colour as the foreground; the judgement
-// cell its judgement's colour as the background, once the judgements are given.
+// cell its judgement's colour as the background, once the judgements are given. A row the user
+// took a code for shows its line checked again with it, its postal-code cell marked.
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "explain/RecordExplainer.h"
+#include "fix/TakenCodes.h"
 #include "run/ResultList.h"
 
 namespace sorano {
@@ -23,6 +25,8 @@ namespace sorano {
 inline const QColor ErrorRowColour{220, 20, 60};
 // The text colour of a row with the verdict "一部を除きＯＫ！": grey.
 inline const QColor PartlyOkRowColour{128, 128, 128};
+// The background of a postal-code cell whose code the user took: light green.
+inline const QColor TakenCodeColour{198, 239, 206};
 
 class ResultGridModel : public QAbstractTableModel {
   Q_OBJECT
@@ -40,6 +44,15 @@ class ResultGridModel : public QAbstractTableModel {
 
   // The column of the judgements.
   static constexpr int JudgementColumn = 9;
+  // The column of the postal codes.
+  static constexpr int PostalColumn = 2;
+  // The codes taken, whose rows show their TakenCode's line and judgement instead of their own;
+  // must outlive the model or be set back to nullptr.
+  void SetTaken(const TakenCodes* taken);
+  // Rows first..last have had a code taken or given back: their cells change.
+  void TakenChanged(int first, int last);
+  // The taken code of `row`, or nullptr.
+  const TakenCode* TakenOf(int row) const;
   // Gives every row's judgement (one per row, in order); their cells change, and a size that is
   // not the row count is ignored. Fill takes them away again.
   void SetJudgements(std::vector<Judgement> judgements);
@@ -47,8 +60,9 @@ class ResultGridModel : public QAbstractTableModel {
   bool Judged() const { return Judged_; }
   // The judgement of `row`, unless the judgements are not given.
   std::optional<Judgement> JudgementOf(int row) const;
-  // How many rows need the user (修正が必要 or 要確認); 0 before the judgements are given.
-  int NeedsUserCount() const { return NeedsUserCount_; }
+  // How many rows need the user (修正が必要 or 要確認), a taken row as it is judged with its new
+  // code; 0 before the judgements are given.
+  int NeedsUserCount() const;
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -56,7 +70,9 @@ class ResultGridModel : public QAbstractTableModel {
   std::function<QString(int row)> RowToolTip;
 
   // DisplayRole: the cell's text; ForegroundRole: the row's colour when its verdict is doubtful;
-  // BackgroundRole: the judgement's colour in its column; ToolTipRole: RowToolTip's text.
+  // BackgroundRole: the judgement's colour in its column, TakenCodeColour in a taken postal-code
+  // cell; ToolTipRole: RowToolTip's text, after the old code in a taken postal-code cell;
+  // FontRole: bold in a taken postal-code cell.
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   // The ColumnHeaders across; row numbers down.
   QVariant headerData(int section, Qt::Orientation orientation,
@@ -64,11 +80,15 @@ class ResultGridModel : public QAbstractTableModel {
 
  private:
   enum class RowColour : std::uint8_t { Default, Error, PartlyOk };
+  static RowColour ColourOfLine(std::string_view line);
+  // The line row `row` shows.
+  std::string_view LineOf(int row) const;
 
   // The fields of `row`, split once for all the cells of that row that are asked in turn.
   const std::vector<std::string>& Fields(int row) const;
 
   const ResultList* Results_ = nullptr;
+  const TakenCodes* Taken_ = nullptr;
   std::vector<RowColour> Colours_;
   std::vector<Judgement> Judgements_;
   bool Judged_ = false;
@@ -85,8 +105,8 @@ class NeedsUserFilter : public QSortFilterProxyModel {
  public:
   using QSortFilterProxyModel::QSortFilterProxyModel;
 
-  // Shows only the rows judged 修正が必要 or 要確認 (none before the judgements are given), or
-  // every row again.
+  // Shows only the rows judged 修正が必要 or 要確認 (none before the judgements are given) and
+  // those the user took a code for, or every row again.
   void ShowOnlyNeedsUser(bool only);
   bool OnlyNeedsUser() const { return Only_; }
   // Applies the filter again after the source's judgements have changed.

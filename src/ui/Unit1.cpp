@@ -413,6 +413,8 @@ void TMainForm::Continue1Execute() {
            "処理を続行しますか？"),
       Sjis("確認"), MessageStyle::IconQuestion | MessageStyle::YesNo, Handle(this));
   if (answer != MessageAnswer::Yes) return;
+  // A new run replaces the rows the taken codes belong to: the result window asks about them.
+  if (ResultForm_ != nullptr && ResultForm_->HasUnsavedCodes() && !ResultForm_->close()) return;
   ProgressForm_->Label1->setText(QStringLiteral("0%"));
   ProgressForm_->ProgressBar1->setRange(0, AddressBook.Count());
   ProgressForm_->ProgressBar1->setValue(0);
@@ -458,6 +460,12 @@ void TMainForm::closeEvent(QCloseEvent* event) {
   const MessageAnswer answer =
       Services_.Messages->Show(Sjis("アプリケーションを終了してよろしいですか？"), Sjis("確認"),
                                MessageStyle::IconQuestion | MessageStyle::YesNo, Handle(this));
+  // Taken codes that no save holds are asked about by their window before anything ends.
+  if (answer == MessageAnswer::Yes && ResultForm_ != nullptr && ResultForm_->HasUnsavedCodes() &&
+      !ResultForm_->close()) {
+    event->ignore();
+    return;
+  }
   if (answer == MessageAnswer::Yes) {
     Services_.Terminate->Request();
     event->accept();

@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "addressbook/AddressBook.h"
-#include "workbook/BookSource.h"
+#include "fix/CorrectedBook.h"
 #include "platform/Launcher.h"
 #include "postaldata/Edition.h"
 #include "settings/MatchMode.h"
 #include "ui/WindowServices.h"
+#include "workbook/BookSource.h"
 
 class QAction;
 class QCheckBox;
@@ -113,6 +114,8 @@ class TMainForm : public QMainWindow {
   // The loaded address book, one record a line; empty after construction. Replaced only by a
   // successful load.
   sorano::AddressBook AddressBook;
+  // The file AddressBook was read from, as a corrected copy needs it.
+  BookOrigin LoadedOrigin;
   // The fields of AddressBook line 0, one a column; empty after construction.
   std::vector<std::string> FirstLineFields;
 

@@ -48,7 +48,8 @@ bool HasBookExtension(const std::string& path) {
   const std::size_t dot = path.rfind('.');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
   const std::string extension = path.substr(dot);
-  for (const char* accepted : {".csv", ".CSV", ".xlsx", ".XLSX", ".xlsm", ".XLSM", ".xls", ".XLS"}) {
+  for (const char* accepted :
+       {".csv", ".CSV", ".xlsx", ".XLSX", ".xlsm", ".XLSM", ".xls", ".XLS"}) {
     if (extension == accepted) return true;
   }
   return false;
@@ -159,6 +160,8 @@ bool TMainForm::ListColumns(QObject* sender) {
     // A file that holds no line is refused as one that cannot be read: there is nothing to list.
     if (loaded.Load.Status != BookLoadStatus::Loaded) return false;
     AddressBook = std::move(loaded.Load.Book);
+    LoadedOrigin = {NativePath(Edit1->text()), loaded.IsWorkbook, loaded.Load.Encoding,
+                    loaded.Load.Source};
     FirstLineFields = sorano::FirstLineFields(AddressBook);
     // A workbook's texts have no encoding of the user's choosing.
     if (loaded.IsWorkbook) {

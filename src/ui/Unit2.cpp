@@ -101,6 +101,7 @@ void TProgressForm::FormActivate() {
   ColumnMap columns;
   columns.Columns = MainForm_->ColumnMap;
   const bool firstLineHoldsNames = MainForm_->CheckBox1->isChecked();
+  const BookOrigin origin = MainForm_->LoadedOrigin;
 
   CheckRunHooks hooks;
   hooks.Diagnose = [this](const DiagnosisInput& input) {
@@ -135,7 +136,8 @@ void TProgressForm::FormActivate() {
     case RunOutcome::Completed:
       if (ResultForm_ != nullptr) {
         // The result window explains the rows with the mode they were matched with.
-        ResultForm_->FillFromRun(std::move(run.Results), {matching, firstLineHoldsNames});
+        ResultForm_->FillFromRun(std::move(run.Results),
+                                 {matching, firstLineHoldsNames, origin, columns[Role::PostalCode]});
         if (OutOfSight(MainForm_)) ShowRestored(MainForm_);
         ResultForm_->ShowResults();
       }

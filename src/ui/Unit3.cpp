@@ -1,20 +1,30 @@
 #include "ui/Unit3.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
 #include <QToolTip>
+#include <QUndoStack>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
@@ -24,6 +34,7 @@
 #include "explain/JudgementColumn.h"
 #include "platform/FileSystem.h"
 #include "platform/UserFolders.h"
+#include "postal/CheckProgram.h"
 #include "run/Export.h"
 #include "run/ExportFile.h"
 #include "stringlist/Cp932.h"
@@ -58,7 +69,30 @@ QString NeedsUserCaption(const QString& count) {
   return QStringLiteral("「修正が必要」「要確認」の行だけを表示（%1）").arg(count);
 }
 
+// A seven-digit code as the suggestions write it: NNN-NNNN.
+std::string Hyphenated(const std::string& code) { return code.substr(0, 3) + "-" + code.substr(3); }
+
 }  // namespace
+
+// One step of taking codes or giving them back: the rows' codes before and after it.
+class TResultForm::TakeStep : public QUndoCommand {
+ public:
+  TakeStep(TResultForm& form, const QString& text, std::vector<int> rows,
+           std::vector<std::optional<TakenCode>> before,
+           std::vector<std::optional<TakenCode>> after)
+      : QUndoCommand(text),
+        Form_(form),
+        Rows_(std::move(rows)),
+        Before_(std::move(before)),
+        After_(std::move(after)) {}
+  void redo() override { Form_.ApplyTaken(Rows_, After_); }
+  void undo() override { Form_.ApplyTaken(Rows_, Before_); }
+
+ private:
+  TResultForm& Form_;
+  std::vector<int> Rows_;
+  std::vector<std::optional<TakenCode>> Before_, After_;
+};
 
 // The rows of one run judged on threads of their own, into a list only they touch until they
 // have ended.
@@ -102,8 +136,8 @@ TResultForm::TResultForm(QWidget* owner, const WindowServices& services)
   resize(DesignWidth, DesignHeight);
 
   Label1 = Place(new QLabel(QStringLiteral("結果表示："), this), "Label1", {8, 8, 120, 12});
-  CheckBox2 = Place(new QCheckBox(NeedsUserCaption(QString()), this), "CheckBox2",
-                    {136, 4, 488, 17});
+  CheckBox2 =
+      Place(new QCheckBox(NeedsUserCaption(QString()), this), "CheckBox2", {136, 4, 488, 17});
   CheckBox2->setEnabled(false);
   connect(CheckBox2, &QCheckBox::toggled, this, &TResultForm::CheckBox2Click);
 
@@ -145,8 +179,10 @@ TResultForm::TResultForm(QWidget* owner, const WindowServices& services)
   Label5->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   Label5->setTextFormat(Qt::RichText);
   Label5->setTextInteractionFlags(Qt::TextBrowserInteraction);
-  connect(Label5, &QLabel::linkActivated, this, &TResultForm::CopyCode);
-  ShowRowExplanation();
+  connect(Label5, &QLabel::linkActivated, this, &TResultForm::DetailLinkActivated);
+  Model->SetTaken(&Taken);
+  UndoStack = new QUndoStack(this);
+  UndoStack->setObjectName("UndoStack");
 
   const QString labels[3] = {QStringLiteral("「診断結果」の「住所変換エラー！」に関して.."),
                              QStringLiteral("「診断結果」の「住所アンマッチ！」に関して..."),
@@ -175,23 +211,41 @@ TResultForm::TResultForm(QWidget* owner, const WindowServices& services)
     ComboBox1->addItem(Qs(ExportFilterText(static_cast<ExportFilter>(i))));
   }
   Button1 = Place(new QPushButton(QStringLiteral("実行"), GroupBox1), "Button1", {176, 24, 80, 20});
-  CheckBox1 = Place(new QCheckBox(QStringLiteral("「説明」「候補」「判定」の列を加える"), GroupBox1),
-                    "CheckBox1", {8, 50, 248, 17});
+  CheckBox1 =
+      Place(new QCheckBox(QStringLiteral("「説明」「候補」「判定」の列を加える"), GroupBox1),
+            "CheckBox1", {8, 50, 248, 17});
   Label6 = Place(new QLabel(QStringLiteral("形式："), GroupBox1), "Label6", {8, 76, 44, 12});
   ComboBox2 = Place(new QComboBox(GroupBox1), "ComboBox2", {56, 72, 200, 20});
   ComboBox2->addItem(QStringLiteral("CSVファイル(*.csv)"));
   ComboBox2->addItem(QStringLiteral("Excelブック(*.xlsx)"));
   Button1->setEnabled(false);
   Button2 = Place(new QPushButton(QStringLiteral("閉じる"), this), "Button2", {542, 340, 82, 20});
+  Button3 = Place(new QPushButton(QStringLiteral("確実な候補をすべて採用..."), this), "Button3",
+                  {8, 276, 220, 20});
+  Button4 = Place(new QPushButton(QStringLiteral("修正した住所録を保存..."), this), "Button4",
+                  {8, 298, 220, 20});
+  CreateFixActions();
+  connect(Button3, &QPushButton::clicked, this, [this] { TakeSureCodes(); });
+  connect(Button4, &QPushButton::clicked, this, [this] { SaveFixAs(); });
+  ShowRowExplanation();
   connect(ComboBox1, &QComboBox::activated, this, &TResultForm::ComboBox1Change);
   connect(Button1, &QPushButton::clicked, this, &TResultForm::Button1Click);
   connect(Button2, &QPushButton::clicked, this, &TResultForm::Button2Click);
 }
 
-TResultForm::~TResultForm() { StopJudging(); }
+TResultForm::~TResultForm() {
+  StopJudging();
+  // The stack clears itself as it goes, after the widgets its signal would update.
+  UndoStack->disconnect(this);
+}
 
 void TResultForm::FillFromRun(ResultList results, const RunFacts& facts) {
   StopJudging();
+  // The codes taken belong to the rows of the run before.
+  UndoStack->clear();
+  Taken.Clear();
+  Facts_ = facts;
+  BookForm_.reset();
   ResultListCopy = std::move(results);
   FirstRecordLine = facts.FirstLineHoldsNames ? 2 : 1;
   RunMode_ = ExplainedMatchMode(facts.Mode, WindowLayout(Services_).SetupRoot);
@@ -201,6 +255,7 @@ void TResultForm::FillFromRun(ResultList results, const RunFacts& facts) {
   JudgingFailed_ = false;
   ShowNeedsUserCount();
   ShowRowExplanation();
+  UpdateFixActions();
 }
 
 void TResultForm::StartJudging() {
@@ -259,6 +314,7 @@ void TResultForm::JudgingDone(unsigned generation) {
   }
   Judging_.reset();
   ShowNeedsUserCount();
+  UpdateFixActions();
 }
 
 void TResultForm::WaitForJudgements() {
@@ -273,8 +329,8 @@ void TResultForm::ShowNeedsUserCount() {
     CheckBox2->setText(NeedsUserCaption(QStringLiteral("%1件").arg(Model->NeedsUserCount())));
     CheckBox2->setEnabled(true);
   } else {
-    CheckBox2->setText(NeedsUserCaption(
-        JudgingFailed_ ? QStringLiteral("判定できません") : QStringLiteral("判定中…")));
+    CheckBox2->setText(NeedsUserCaption(JudgingFailed_ ? QStringLiteral("判定できません")
+                                                       : QStringLiteral("判定中…")));
     CheckBox2->setEnabled(false);
   }
   CheckBox2->adjustSize();
@@ -290,7 +346,8 @@ int TResultForm::SourceRow(const QModelIndex& index) const {
   return GridFilter->mapToSource(index).row();
 }
 
-void TResultForm::SetExplainSource(const CheckProgram* engine) {
+void TResultForm::SetExplainSource(CheckProgram* engine) {
+  Engine_ = engine;
   // The judging threads use the explainer about to go; they judge again with the new one.
   const bool judging = Judging_ != nullptr;
   StopJudging();
@@ -325,6 +382,11 @@ const RecordExplainer* TResultForm::Explainer() {
 }
 
 Explanation TResultForm::RowExplanation(int row) {
+  if (const TakenCode* taken = Taken.Find(row)) return taken->Now;
+  return OwnExplanation(row);
+}
+
+Explanation TResultForm::OwnExplanation(int row) {
   if (row < 0 || row + 1 >= ResultListCopy.Count()) return {};
   if (row != ExplainedRow_) {
     const RecordExplainer* explainer = Explainer();
@@ -337,7 +399,8 @@ Explanation TResultForm::RowExplanation(int row) {
 }
 
 void TResultForm::ShowRowExplanation() {
-  const int row = SourceRow(StringGrid1->currentIndex());
+  UpdateFixActions();
+  const int row = CurrentRow();
   if (row < 0) {
     Label5->setText(
         QStringLiteral("<span style=\"color: gray\">行を選ぶと、その行の診断結果の説明と"
@@ -345,25 +408,53 @@ void TResultForm::ShowRowExplanation() {
     return;
   }
   const Explanation e = RowExplanation(row);
+  const TakenCode* taken = Taken.Find(row);
+  QString text;
+  if (taken != nullptr) {
+    text = QStringLiteral("<b>採用：%1</b>（元：%2、%3）<a href=\"back:\">元に戻す</a>　")
+               .arg(Qs(taken->NewField).toHtmlEscaped(),
+                    Qs(ResultPostalField(ResultListCopy, row)).toHtmlEscaped(),
+                    Qs(TakenByText(taken->Change.By)));
+  }
   // Without an explainer nothing is judged.
-  const QString judged = Explainer() != nullptr
-                             ? QStringLiteral("判定：") + Qs(JudgementText(e.Judged)) +
-                                   QStringLiteral("　")
-                             : QString();
-  if (e.Text.empty()) {
-    Label5->setText(judged + QStringLiteral("説明：なし（住所は郵便番号と合っています）"));
+  if (Explainer() != nullptr) {
+    text += QStringLiteral("判定：") + Qs(JudgementText(e.Judged)) + QStringLiteral("　");
+  }
+  // The suggestions to choose from are those of the row's own code.
+  const Explanation own = taken != nullptr ? OwnExplanation(row) : e;
+  if (e.Text.empty() && own.Codes.empty()) {
+    Label5->setText(text + QStringLiteral("説明：なし（住所は郵便番号と合っています）"));
     return;
   }
-  QString text = judged + QStringLiteral("説明：") + Qs(e.Text).toHtmlEscaped() +
-                 QStringLiteral("<br>候補：");
-  if (e.Codes.empty()) text += QStringLiteral("なし");
-  for (std::size_t i = 0; i < e.Codes.size(); ++i) {
-    const QString code = Qs(e.Codes[i]).toHtmlEscaped();
+  text += QStringLiteral("説明：") +
+          (e.Text.empty() ? QStringLiteral("なし（住所は郵便番号と合っています）")
+                          : Qs(e.Text).toHtmlEscaped()) +
+          QStringLiteral("<br>候補：");
+  if (own.Codes.empty()) text += QStringLiteral("なし");
+  for (std::size_t i = 0; i < own.Codes.size(); ++i) {
+    const QString code = Qs(own.Codes[i]).toHtmlEscaped();
     if (i > 0) text += QStringLiteral("／");
     text += QStringLiteral("<a href=\"%1\">%1</a>").arg(code);
+    text += QStringLiteral("<a href=\"take:%1\">［採用］</a>").arg(code);
   }
-  if (!e.Codes.empty()) text += QStringLiteral("（クリックでコピー）");
+  if (!own.Codes.empty()) text += QStringLiteral("（番号のクリックでコピー）");
+  text += QStringLiteral("　<a href=\"type:\">番号を入力...</a>");
   Label5->setText(text);
+}
+
+void TResultForm::DetailLinkActivated(const QString& link) {
+  const int row = CurrentRow();
+  if (link.startsWith(QStringLiteral("take:"))) {
+    if (const auto code = CodeDigits(Sjis(link.mid(5).toStdString()))) {
+      TakeCode(row, *code, TakenBy::Chosen);
+    }
+  } else if (link == QStringLiteral("type:")) {
+    TypeCode();
+  } else if (link == QStringLiteral("back:")) {
+    PutBack(row);
+  } else {
+    CopyCode(link);
+  }
 }
 
 void TResultForm::CopyCode(const QString& code) {
@@ -375,18 +466,331 @@ void TResultForm::ShowGridMenu(const QPoint& at) {
   const QModelIndex index = StringGrid1->indexAt(at);
   if (!index.isValid()) return;
   StringGrid1->setCurrentIndex(index);
-  const Explanation e = RowExplanation(SourceRow(index));
-  if (e.Text.empty()) return;
+  const int row = SourceRow(index);
+  const Explanation e = RowExplanation(row);
+  const Explanation own = OwnExplanation(row);
   QMenu menu(this);
   menu.setObjectName("GridMenu");
-  for (const std::string& code : e.Codes) {
+  for (std::size_t i = 0; i < own.Codes.size(); ++i) {
+    if (i == 0) {
+      menu.addAction(TakeFirstAction);
+      continue;
+    }
+    const std::string code = own.Codes[i];
+    menu.addAction(QStringLiteral("候補「%1」を採用").arg(Qs(code)), this, [this, row, code] {
+      if (const auto digits = CodeDigits(code)) TakeCode(row, *digits, TakenBy::Chosen);
+    });
+  }
+  menu.addAction(TypeCodeAction);
+  if (Taken.Find(row) != nullptr) menu.addAction(PutBackAction);
+  menu.addSeparator();
+  for (const std::string& code : own.Codes) {
     const QString shown = Qs(code);
     menu.addAction(QStringLiteral("候補「%1」をコピー").arg(shown), this,
                    [this, shown] { CopyCode(shown); });
   }
-  menu.addAction(QStringLiteral("説明をコピー"), this,
-                 [text = Qs(e.Text)] { QGuiApplication::clipboard()->setText(text); });
+  if (!e.Text.empty()) {
+    menu.addAction(QStringLiteral("説明をコピー"), this,
+                   [text = Qs(e.Text)] { QGuiApplication::clipboard()->setText(text); });
+  }
+  menu.addSeparator();
+  menu.addAction(TakeSureAction);
+  menu.addAction(UndoAction);
+  menu.addAction(RedoAction);
+  menu.addAction(SaveFixAction);
   menu.exec(StringGrid1->viewport()->mapToGlobal(at));
+}
+
+int TResultForm::CurrentRow() const { return SourceRow(StringGrid1->currentIndex()); }
+
+void TResultForm::CreateFixActions() {
+  auto make = [this](QAction*& action, const char* name, const QString& text,
+                     const QKeySequence& key, auto slot) {
+    action = new QAction(text, this);
+    action->setObjectName(name);
+    action->setShortcut(key);
+    action->setShortcutContext(Qt::WindowShortcut);
+    connect(action, &QAction::triggered, this, slot);
+    addAction(action);
+  };
+  make(TakeFirstAction, "TakeFirstAction", QStringLiteral("第一候補を採用"),
+       QKeySequence(Qt::CTRL | Qt::Key_T), [this] {
+         const int row = CurrentRow();
+         const Explanation own = OwnExplanation(row);
+         if (own.Codes.empty()) return;
+         if (const auto code = CodeDigits(own.Codes.front())) {
+           TakeCode(row, *code, TakenBy::Chosen);
+         }
+       });
+  make(TypeCodeAction, "TypeCodeAction", QStringLiteral("郵便番号を入力して採用..."),
+       QKeySequence(Qt::CTRL | Qt::Key_E), [this] { TypeCode(); });
+  make(PutBackAction, "PutBackAction", QStringLiteral("元の郵便番号に戻す"),
+       QKeySequence(Qt::CTRL | Qt::Key_Backspace), [this] { PutBack(CurrentRow()); });
+  make(TakeSureAction, "TakeSureAction", QStringLiteral("確実な候補をすべて採用..."),
+       QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T), [this] { TakeSureCodes(); });
+  make(SaveFixAction, "SaveFixAction", QStringLiteral("修正した住所録を保存..."),
+       QKeySequence(Qt::CTRL | Qt::Key_S), [this] { SaveFixAs(); });
+  UndoAction = UndoStack->createUndoAction(this, QStringLiteral("元に戻す"));
+  UndoAction->setObjectName("UndoAction");
+  UndoAction->setShortcut(QKeySequence::Undo);
+  addAction(UndoAction);
+  RedoAction = UndoStack->createRedoAction(this, QStringLiteral("やり直し"));
+  RedoAction->setObjectName("RedoAction");
+  RedoAction->setShortcut(QKeySequence::Redo);
+  addAction(RedoAction);
+  connect(UndoStack, &QUndoStack::indexChanged, this, [this] { UpdateFixActions(); });
+}
+
+void TResultForm::UpdateFixActions() {
+  if (TakeFirstAction == nullptr) return;
+  const int row = CurrentRow();
+  const bool explaining = Engine_ != nullptr && !ExplainFailed_;
+  TakeFirstAction->setEnabled(explaining && row >= 0);
+  TypeCodeAction->setEnabled(explaining && row >= 0);
+  PutBackAction->setEnabled(row >= 0 && Taken.Find(row) != nullptr);
+  TakeSureAction->setEnabled(explaining && Model->rowCount() > 0);
+  Button3->setEnabled(TakeSureAction->isEnabled());
+  SaveFixAction->setEnabled(Taken.Count() > 0);
+  Button4->setEnabled(SaveFixAction->isEnabled());
+}
+
+const std::string& TResultForm::BookForm() {
+  if (!BookForm_) BookForm_ = CommonPostalForm(ResultListCopy);
+  return *BookForm_;
+}
+
+std::optional<TakenCode> TResultForm::CheckChange(BookChange change) {
+  const RecordExplainer* explainer = Explainer();
+  if (explainer == nullptr || Engine_ == nullptr) return std::nullopt;
+  const std::string& bookForm = BookForm();
+  // The record is checked as the run checked it: in the run's matching mode.
+  Engine_->SetRunMatchMode(Facts_.Mode);
+  TakenCode taken =
+      CheckTaken(ResultListCopy, std::move(change), bookForm, [this](const DiagnosisInput& input) {
+        return Engine_->DiagnoseAddress(input, Handle(this));
+      });
+  Engine_->SetRunMatchMode(std::nullopt);
+  taken.Now = ExplainResult(*explainer, taken.Line, RunMode_);
+  return taken;
+}
+
+bool TResultForm::TakeCode(int row, const std::string& code, TakenBy by) {
+  if (row < 0 || row + 1 >= ResultListCopy.Count() || code.size() != 7) return false;
+  const TakenCode* before = Taken.Find(row);
+  if (before != nullptr && before->Change.Code == code) return false;
+  // The row's own code needs nothing taken: that is putting it back.
+  if (CodeDigits(ResultPostalField(ResultListCopy, row)) == code) return PutBack(row);
+  std::optional<TakenCode> taken = CheckChange({row, code, by, OwnExplanation(row).Text});
+  if (!taken) return false;
+  std::vector<TakenCode> one;
+  one.push_back(std::move(*taken));
+  PushTaken(
+      std::move(one),
+      QStringLiteral("%1 行目に %2 を採用").arg(row + FirstRecordLine).arg(Qs(Hyphenated(code))));
+  return true;
+}
+
+bool TResultForm::PutBack(int row) {
+  const TakenCode* taken = Taken.Find(row);
+  if (taken == nullptr) return false;
+  UndoStack->push(
+      new TakeStep(*this, QStringLiteral("%1 行目を元の郵便番号に戻す").arg(row + FirstRecordLine),
+                   {row}, {*taken}, {std::nullopt}));
+  return true;
+}
+
+void TResultForm::PushTaken(std::vector<TakenCode> taken, const QString& text) {
+  std::vector<int> rows;
+  std::vector<std::optional<TakenCode>> before, after;
+  rows.reserve(taken.size());
+  before.reserve(taken.size());
+  after.reserve(taken.size());
+  for (TakenCode& t : taken) {
+    rows.push_back(t.Change.Row);
+    const TakenCode* was = Taken.Find(t.Change.Row);
+    before.push_back(was != nullptr ? std::optional<TakenCode>(*was) : std::nullopt);
+    after.push_back(std::move(t));
+  }
+  UndoStack->push(new TakeStep(*this, text, std::move(rows), std::move(before), std::move(after)));
+}
+
+void TResultForm::ApplyTaken(const std::vector<int>& rows,
+                             const std::vector<std::optional<TakenCode>>& codes) {
+  if (rows.empty()) return;
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    if (codes[k]) {
+      Taken.Set(*codes[k]);
+    } else {
+      Taken.Remove(rows[k]);
+    }
+  }
+  const auto [first, last] = std::minmax_element(rows.begin(), rows.end());
+  Model->TakenChanged(*first, *last);
+  GridFilter->JudgementsChanged();
+  ShowNeedsUserCount();
+  ShowRowExplanation();
+}
+
+int TResultForm::TakeSureCodes() {
+  const RecordExplainer* explainer = Explainer();
+  if (explainer == nullptr || Engine_ == nullptr) return 0;
+  WaitForJudgements();
+  std::vector<int> rows;
+  for (int r = 0; r < Model->rowCount(); ++r) {
+    if (Taken.Find(r) == nullptr && Model->JudgementOf(r) == Judgement::NeedsFix) rows.push_back(r);
+  }
+  std::vector<BookChange> changes;
+  if (!rows.empty()) {
+    changes = SureChanges(*explainer, ResultListCopy, RunMode_, ExplainThreads, rows);
+  }
+  if (changes.empty()) {
+    Services_.Messages->Show(Sjis("確実な候補（判定が「修正が必要」で候補が一つだけ）のある行は"
+                                  "ありません。"),
+                             Sjis("情報"), MessageStyle::IconInformation, Handle(this));
+    return 0;
+  }
+  const std::string question = Sjis("判定が「修正が必要」で候補が一つだけの ") +
+                               std::to_string(changes.size()) +
+                               Sjis(" 件の郵便番号を、その候補に書き換えます。\nよろしいですか？");
+  if (Services_.Messages->Show(question, Sjis("確認"),
+                               MessageStyle::IconQuestion | MessageStyle::YesNo,
+                               Handle(this)) != MessageAnswer::Yes) {
+    return 0;
+  }
+  const std::string& bookForm = BookForm();
+  std::vector<TakenCode> taken;
+  taken.reserve(changes.size());
+  Engine_->SetRunMatchMode(Facts_.Mode);
+  for (BookChange& change : changes) {
+    taken.push_back(CheckTaken(ResultListCopy, std::move(change), bookForm,
+                               [this](const DiagnosisInput& input) {
+                                 return Engine_->DiagnoseAddress(input, Handle(this));
+                               }));
+  }
+  Engine_->SetRunMatchMode(std::nullopt);
+  std::vector<std::string_view> lines;
+  lines.reserve(taken.size());
+  for (const TakenCode& t : taken) lines.push_back(t.Line);
+  std::vector<Explanation> now = ExplainLines(*explainer, lines, RunMode_, ExplainThreads);
+  for (std::size_t k = 0; k < taken.size(); ++k) taken[k].Now = std::move(now[k]);
+  const int count = static_cast<int>(taken.size());
+  PushTaken(std::move(taken), QStringLiteral("確実な候補をすべて採用（%1 件）").arg(count));
+  return count;
+}
+
+void TResultForm::TypeCode() {
+  const int row = CurrentRow();
+  if (row < 0 || Engine_ == nullptr) return;
+  QDialog dialog(this);
+  dialog.setObjectName("CodeDialog");
+  dialog.setWindowTitle(QStringLiteral("郵便番号を入力"));
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* prompt = new QLabel(
+      QStringLiteral("%1 行目の新しい郵便番号（7 桁）：").arg(row + FirstRecordLine), &dialog);
+  auto* edit = new QLineEdit(&dialog);
+  edit->setObjectName("CodeEdit");
+  auto* found = new QLabel(&dialog);
+  found->setObjectName("CodeAddress");
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  buttons->setObjectName("CodeButtons");
+  buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("採用"));
+  buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
+  for (QWidget* w : std::initializer_list<QWidget*>{prompt, edit, found, buttons}) {
+    layout->addWidget(w);
+  }
+  std::optional<std::string> code;
+  // Each code is looked up in KEN_ALL as it is typed: only one it holds can be taken.
+  auto lookUp = [&, this] {
+    code = CodeDigits(Sjis(edit->text().toStdString()));
+    std::string address;
+    if (code) address = Engine_->ConvertPostalCode(*code, Handle(&dialog));
+    const bool known = code && !address.empty() && address != Sjis("例外発生！");
+    if (!code) {
+      found->setText(QStringLiteral("7 桁の郵便番号を入力してください。"));
+    } else if (!known) {
+      found->setText(QStringLiteral("郵便番号 %1 はありません。").arg(Qs(Hyphenated(*code))));
+    } else {
+      found->setText(QStringLiteral("%1：%2").arg(Qs(Hyphenated(*code)), Qs(address)));
+    }
+    if (!known) code.reset();
+    buttons->button(QDialogButtonBox::Ok)->setEnabled(known);
+  };
+  connect(edit, &QLineEdit::textChanged, &dialog, lookUp);
+  connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  lookUp();
+  if (dialog.exec() != QDialog::Accepted || !code) return;
+  TakeCode(row, *code, TakenBy::Typed);
+}
+
+bool TResultForm::HasUnsavedCodes() const { return Taken.Count() > 0 && !UndoStack->isClean(); }
+
+bool TResultForm::SaveFixAs() {
+  if (Taken.Count() == 0) return false;
+  const FixSource source{Facts_.Origin, Facts_.PostalColumn, Facts_.FirstLineHoldsNames,
+                         &ResultListCopy};
+  if (Facts_.Origin.IsWorkbook) {
+    FixSaveResult refused;
+    refused.Status = FixSaveStatus::Refused;
+    refused.Refusal = FixRefusal::Workbook;
+    Services_.Messages->Show(FixSaveMessage(refused, source, FixReader::Window), Sjis("エラー"),
+                             MessageStyle::IconError, Handle(this));
+    return false;
+  }
+  const QString proposed = QFile::decodeName(CorrectedBookPath(Facts_.Origin.Path).c_str());
+  QFileDialog dialog(this, QStringLiteral("修正した住所録を保存"));
+  dialog.setObjectName("SaveDialog2");
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  // An existing file is never written over: the save itself says so.
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setNameFilter(QStringLiteral("CSVファイル(*.csv)"));
+  dialog.setDefaultSuffix(QStringLiteral("csv"));
+  dialog.setDirectory(QFileInfo(proposed).absolutePath());
+  dialog.selectFile(proposed);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  return SaveFixTo(QFile::encodeName(dialog.selectedFiles().front()).toStdString());
+}
+
+bool TResultForm::SaveFixTo(const std::string& path) {
+  const FixSource source{Facts_.Origin, Facts_.PostalColumn, Facts_.FirstLineHoldsNames,
+                         &ResultListCopy};
+  const std::string listPath = ChangeListPath(path);
+  const FixSaveResult saved = SaveCorrectedBook(source, Taken.Changes(), path, listPath);
+  if (saved.Status != FixSaveStatus::Saved) {
+    Services_.Messages->Show(FixSaveMessage(saved, source, FixReader::Window), Sjis("エラー"),
+                             MessageStyle::IconError, Handle(this));
+    return false;
+  }
+  UndoStack->setClean();
+  Services_.Messages->Show(
+      FromUtf8("修正した住所録「" + path + "」（" + std::to_string(Taken.Count()) +
+               " 件の変更）と変更一覧「" + listPath + "」を保存しました！"),
+      Sjis("情報"), MessageStyle::IconInformation, Handle(this));
+  return true;
+}
+
+void TResultForm::closeEvent(QCloseEvent* event) {
+  if (HasUnsavedCodes()) {
+    const MessageAnswer answer = Services_.Messages->Show(
+        Sjis("採用した郵便番号を、まだ修正した住所録に保存していません。\n"
+             "保存しますか？（「いいえ」で採用した郵便番号を破棄します）"),
+        Sjis("確認"), MessageStyle::IconQuestion | MessageStyle::YesNoCancel, Handle(this));
+    if (answer == MessageAnswer::Cancel || (answer == MessageAnswer::Yes && !SaveFixAs())) {
+      event->ignore();
+      return;
+    }
+    if (answer == MessageAnswer::No) {
+      const int rows = Model->rowCount();
+      UndoStack->clear();
+      Taken.Clear();
+      Model->TakenChanged(0, rows - 1);
+      GridFilter->JudgementsChanged();
+      ShowNeedsUserCount();
+      ShowRowExplanation();
+    }
+  }
+  QWidget::closeEvent(event);
 }
 
 void TResultForm::ShowResults() {
@@ -437,8 +841,9 @@ void TResultForm::Button1Click() {
     }
     const bool workbook = ComboBox2->currentIndex() == 1;
     // The workbook holds the same rows and fields, coloured as the grid shows them.
-    if (workbook) text = ResultsWorkbook(text, ExportFilterText(filter),
-                                                ResultColouring({JudgementColumnColouring()}));
+    if (workbook)
+      text = ResultsWorkbook(text, ExportFilterText(filter),
+                             ResultColouring({JudgementColumnColouring()}));
     const std::string extension = workbook ? ".xlsx" : ".csv";
     const auto desktop = DesktopFolderPath();
     if (!desktop) throw FileCreateError(ExportFileName(1, extension), ENOENT);
@@ -523,6 +928,8 @@ void TResultForm::resizeEvent(QResizeEvent* event) {
   Label4->move(24, 360 + dy);
   GroupBox1->move(262 + dx, 276 + dy);
   Button2->move(542 + dx, 340 + dy);
+  Button3->move(8, 276 + dy);
+  Button4->move(8, 298 + dy);
 }
 
 }  // namespace sorano

@@ -2,8 +2,10 @@
 // The result window: the grid of the last completed run coloured by verdict, with each row's
 // judgement at its right end, judged in the background once the window shows; the choice to see
 // only the rows that need the user; why the selected row got its verdict with the postal codes
-// its address points to; the three explanation labels; and the export of all rows, of chosen
-// verdicts or of the rows that need the user to the desktop.
+// its address points to; the three explanation labels; the export of all rows, of chosen
+// verdicts or of the rows that need the user to the desktop; and the fixing of the book: codes
+// taken from the suggestions or typed, each record checked again at once, undone and redone,
+// and saved as a corrected copy of the book with its change list.
 
 #include <QRect>
 #include <QWidget>
@@ -12,12 +14,17 @@
 
 #include "explain/ExplainSetup.h"
 #include "explain/RecordExplainer.h"
+#include "fix/CorrectedBook.h"
+#include "fix/TakenCodes.h"
 #include "run/ResultList.h"
 #include "settings/MatchMode.h"
 #include "ui/ResultGridModel.h"
 #include "ui/WindowServices.h"
 
+class QAction;
 class QCheckBox;
+class QCloseEvent;
+class QUndoStack;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -42,6 +49,9 @@ struct RunFacts {
   std::optional<MatchMode> Mode;
   // Line 1 of the book held the column names: result row r is then the book's line r + 1.
   bool FirstLineHoldsNames = false;
+  // The book the run read, and its postal-code column (from 1), for its corrected copy.
+  BookOrigin Origin;
+  int PostalColumn = 0;
 };
 
 class NeedsUserFilter;
@@ -63,15 +73,42 @@ class TResultForm : public QWidget {
   // Waits until the judging of the rows shown has ended and puts the judgements into the grid.
   void WaitForJudgements();
 
-  // The engine whose records the explanations come from; from now on the address index and the
-  // business offices' codes (data/JIGYOSYO.CSV) are prepared in the background. Call again when
-  // the engine's data has changed; nullptr stops explaining. The engine must outlive the
-  // window or be set back.
-  void SetExplainSource(const CheckProgram* engine);
+  // The engine whose records the explanations come from, and which checks a record again with
+  // a taken code; from now on the address index and the business offices' codes
+  // (data/JIGYOSYO.CSV) are prepared in the background. Call again when the engine's data has
+  // changed; nullptr stops explaining. The engine must outlive the window or be set back.
+  void SetExplainSource(CheckProgram* engine);
   // Why grid row `row` got its verdict and the codes its address points to; empty for an "ＯＫ！"
   // row or when nothing can be explained. The first call waits for the preparation and says
-  // once, in a message box, when business codes cannot be recognised.
+  // once, in a message box, when business codes cannot be recognised. A row with a taken code
+  // is explained as it is checked with it.
   Explanation RowExplanation(int row);
+  // RowExplanation of the row's own line, whatever code was taken for it: its suggestions are
+  // the ones the user chooses from.
+  Explanation OwnExplanation(int row);
+
+  // Takes `code` (seven ASCII digits) for model row `row`, decided `by`: the row is checked
+  // again with it at once and the grid shows it; one step of UndoStack. False (nothing done)
+  // without an explainer, for a row that does not exist, or a code the row holds already.
+  bool TakeCode(int row, const std::string& code, TakenBy by);
+  // Gives model row `row` its own code back, as one step of UndoStack; false when it had none
+  // taken.
+  bool PutBack(int row);
+  // Takes every sure suggestion (judged 修正が必要, the first suggestion the only one) of the rows
+  // without a taken code, after a question that says how many they are; waits for the judging
+  // first. Returns the number taken (0 when the user says No or there are none).
+  int TakeSureCodes();
+  // Asks for a code for the current row in the dialog "CodeDialog", which looks each code up as
+  // it is typed and takes only one KEN_ALL holds.
+  void TypeCode();
+  // Asks where to save the corrected book ("SaveDialog2", proposing CorrectedBookPath beside
+  // the book) and saves it there (SaveFixTo). True when saved.
+  bool SaveFixAs();
+  // Saves the corrected book with the codes taken to `path` and its change list beside it, and
+  // says so; a refusal or failure is told in a message box naming the file. True when saved.
+  bool SaveFixTo(const std::string& path);
+  // True while codes are taken that no save holds.
+  bool HasUnsavedCodes() const;
 
   // The grid's rows, owned by the window; empty until a completed run fills it.
   ResultGridModel* Model = nullptr;
@@ -103,6 +140,23 @@ class TResultForm : public QWidget {
   QComboBox* ComboBox2 = nullptr;
   QPushButton* Button1 = nullptr;
   QPushButton* Button2 = nullptr;
+  // "確実な候補をすべて採用..." (TakeSureCodes) and "修正した住所録を保存..." (SaveFixAs).
+  QPushButton* Button3 = nullptr;
+  QPushButton* Button4 = nullptr;
+  // The codes taken for the rows of the last completed run.
+  TakenCodes Taken;
+  // The steps of taking and putting back codes.
+  QUndoStack* UndoStack = nullptr;
+  // The window's commands, in the grid's context menu and on their keys: the current row's
+  // first suggestion (Ctrl+T), a typed code (Ctrl+E), its own code back (Ctrl+Backspace), every
+  // sure suggestion (Ctrl+Shift+T), the save (Ctrl+S), undo (Ctrl+Z) and redo (Ctrl+Y).
+  QAction* TakeFirstAction = nullptr;
+  QAction* TypeCodeAction = nullptr;
+  QAction* PutBackAction = nullptr;
+  QAction* TakeSureAction = nullptr;
+  QAction* SaveFixAction = nullptr;
+  QAction* UndoAction = nullptr;
+  QAction* RedoAction = nullptr;
 
  public slots:
   // Sizes and places the window from its screen (PlaceResultWindow).
@@ -123,12 +177,18 @@ class TResultForm : public QWidget {
   void ShowRowExplanation();
   // Puts a suggested code on the clipboard.
   void CopyCode(const QString& code);
+  // A link of the detail line: a code is copied, "take:CODE" takes it, "type:" asks for one,
+  // "back:" gives the row its own code back.
+  void DetailLinkActivated(const QString& link);
   // Shows every row, or only those that need the user.
   void CheckBox2Click(bool only);
 
  protected:
   // Runs FormShow each time the window becomes visible.
   void showEvent(QShowEvent* event) override;
+  // With taken codes that no save holds, asks first: Yes saves (the window stays when the save
+  // does not happen), No forgets them, Cancel keeps the window open.
+  void closeEvent(QCloseEvent* event) override;
   // Keeps the grid following all four edges, the labels the lower left corner, the export
   // group and the close button the lower right corner.
   void resizeEvent(QResizeEvent* event) override;
@@ -137,6 +197,22 @@ class TResultForm : public QWidget {
 
  private:
   struct Judging;
+  class TakeStep;
+
+  // Puts the taken codes of `rows` as `codes` says (nullopt: the row's own), and shows them.
+  void ApplyTaken(const std::vector<int>& rows, const std::vector<std::optional<TakenCode>>& codes);
+  // Pushes one undo step that gives `taken` their rows (any code taken there before is kept for
+  // the undo).
+  void PushTaken(std::vector<TakenCode> taken, const QString& text);
+  // The common form of the run's postal codes (CommonPostalForm), found once per run.
+  const std::string& BookForm();
+  // `change` checked again for its row, and explained.
+  std::optional<TakenCode> CheckChange(BookChange change);
+  // The current row of the grid in the model, or -1.
+  int CurrentRow() const;
+  // Enables the commands that fit the current row and the codes taken.
+  void UpdateFixActions();
+  void CreateFixActions();
 
   // The explainer, once prepared; nullptr when there is no engine or it failed.
   const RecordExplainer* Explainer();
@@ -152,6 +228,9 @@ class TResultForm : public QWidget {
   void ShowNeedsUserCount();
 
   const WindowServices& Services_;
+  CheckProgram* Engine_ = nullptr;
+  RunFacts Facts_;
+  std::optional<std::string> BookForm_;
   std::unique_ptr<ExplainSetup> ExplainSetup_;
   std::unique_ptr<RecordExplainer> Explainer_;
   bool ExplainFailed_ = false;

@@ -96,11 +96,13 @@ class PostalUpdateTest : public QObject {
     CheckProgram& engine = windows.ProgressForm().Engine();
     // A result whose first record has a code the update moves; the book had its column names
     // in line 1, so that record stands in the book's line 2.
+    RunFacts facts;
+    facts.FirstLineHoldsNames = true;
     windows.ResultForm().FillFromRun(
         ResultList::FromText(test::Sj(
             ",,,,,,,,\r\n,,100-0001,東京都千代田区千代田,,,,東京都千代田区千代田,ＯＫ！\r\n"
             ",,1600022,東京都新宿区新宿,,,,東京都新宿区新宿,ＯＫ！\r\n")),
-        {std::nullopt, true});
+        facts);
     QVERIFY(!main.PostalRollback1->isEnabled());
 
     QString counts, affected, line;

@@ -51,15 +51,7 @@ struct Program {
   explicit Program(test::UiFixture& f, const std::string& book = Book)
       : Fixture(f), Windows(f.Services), Main(Windows.MainForm()) {
     BookPath = f.Desktop + "/book.csv";
-    test::WriteBytes(BookPath, test::Sj(book));
-    Main.Edit1->setText(QString::fromStdString(BookPath));
-    QTest::mouseClick(Main.CheckBox1, Qt::LeftButton);
-    Main.CheckBoxes[2]->setChecked(true);
-    Choose(Main.ComboBoxes[1], 1);
-    Choose(Main.ComboBoxes[3], 2);
-    Main.CheckBoxes[4]->setChecked(true);
-    Choose(Main.ComboBoxes[4], 3);
-    Main.show();
+    test::LoadAndMapBook(Main, BookPath, book);
   }
 
   // Continue, answered Yes, and the run to its end.

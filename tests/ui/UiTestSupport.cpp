@@ -1,11 +1,13 @@
 #include "UiTestSupport.h"
 
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <filesystem>
 
 #include "startup/HandOver.h"
 #include "stringlist/Cp932.h"
+#include "ui/Unit1.h"
 
 namespace sorano::test {
 
@@ -93,6 +95,18 @@ void DialogScript::Tick() {
   Running_ = true;
   step->second(*dialog);
   Running_ = false;
+}
+
+void LoadAndMapBook(TMainForm& main, const std::string& path, const std::string& utf8) {
+  WriteBytes(path, Sj(utf8));
+  main.Edit1->setText(QString::fromStdString(path));
+  QTest::mouseClick(main.CheckBox1, Qt::LeftButton);
+  main.CheckBoxes[2]->setChecked(true);
+  Choose(main.ComboBoxes[1], 1);
+  Choose(main.ComboBoxes[3], 2);
+  main.CheckBoxes[4]->setChecked(true);
+  Choose(main.ComboBoxes[4], 3);
+  main.show();
 }
 
 std::function<void(QDialog&)> PickFile(const std::string& path) {

@@ -21,6 +21,10 @@
 #include "support/TestSupport.h"
 #include "ui/WindowServices.h"
 
+namespace sorano {
+class TMainForm;
+}
+
 namespace sorano::test {
 
 // How the fake update checker behaves.
@@ -59,6 +63,11 @@ class UiFixture {
 
 // The user chooses item `index` in the combo box: selected, then raised as activated.
 void Choose(QComboBox* box, int index);
+
+// The user types the path of the book at `path` (code page 932 bytes written there first from
+// `utf8`) into the main window, ticks the column-name line and maps name 1, postal code 2 and
+// address 1 column 3; the window is shown.
+void LoadAndMapBook(TMainForm& main, const std::string& path, const std::string& utf8);
 
 // The top-level widget named `objectName`, or nullptr.
 QWidget* TopLevel(const QString& objectName);

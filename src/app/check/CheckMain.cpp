@@ -25,6 +25,8 @@
 #include "app/check/ResultOutput.h"
 #include "explain/ExplainSetup.h"
 #include "explain/JudgementColumn.h"
+#include "fix/CorrectedBook.h"
+#include "fix/SureFix.h"
 #include "platform/FileSystem.h"
 #include "platform/Installation.h"
 #include "postal/CheckProgram.h"
@@ -206,6 +208,69 @@ void PrintEdition(const std::string& dataDir) {
   }
 }
 
+// The change list's path of --fix.
+std::string FixLogPath(const CheckOptions& options) {
+  return options.FixLogPath.empty() ? ChangeListPath(options.FixPath) : options.FixLogPath;
+}
+
+// The exit code of a --fix save that did not end Saved.
+int FixSaveFailure(const FixSaveResult& save) {
+  if (save.Status != FixSaveStatus::Refused) return ExitUsage;
+  switch (save.Refusal) {
+    case FixRefusal::Unreadable:
+    case FixRefusal::Changed:
+    case FixRefusal::Encoding:
+    case FixRefusal::Unwritable:
+      return ExitBookUnreadable;
+    case FixRefusal::NotChecked:
+      return ExitUnexpected;
+    case FixRefusal::Workbook:
+      break;
+  }
+  return ExitUsage;
+}
+
+// --fix: the book checked again by `engine`, every sure suggestion taken, and the corrected copy
+// and its change list saved in place of the result.
+int FixBook(const CheckOptions& options, const LoadedBook& loaded, CheckProgram& engine,
+            const RecordExplainer& explainer, MatchMode mode, ProgressBar& bar) {
+  SureFixRequest request;
+  request.Book = &loaded.Load.Book;
+  request.Origin = {options.BookPath, loaded.IsWorkbook, loaded.Load.Encoding, loaded.Load.Source};
+  request.Columns = options.Columns;
+  request.FirstLineHoldsNames = options.FirstLineHoldsNames;
+  request.Engine = &engine;
+  request.Explainer = &explainer;
+  request.Mode = mode;
+  request.Threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  request.StopRequested = Interrupted;
+  if (bar.Enabled()) {
+    request.Progress = [&bar](int index, int count, int percent) {
+      bar.Update(index, count, percent);
+    };
+  }
+  request.FixPath = options.FixPath;
+  request.ListPath = FixLogPath(options);
+  SureFix fix = FixWithSureCodes(request);
+  bar.Clear();
+  if (fix.Outcome != RunOutcome::Completed) return RunFailure(options, loaded.Load.Book, fix);
+  const FixSource source{request.Origin, options.Columns[Role::PostalCode],
+                         options.FirstLineHoldsNames, nullptr};
+  if (fix.Save.Status != FixSaveStatus::Saved) {
+    PrintError(ToUtf8(FixSaveMessage(fix.Save, source, FixReader::CommandLine)));
+    return FixSaveFailure(fix.Save);
+  }
+  // A signal while the files were written still means nothing stays: they go with `fix`.
+  if (Interrupted()) return InterruptedExit();
+  fix.Files.Keep();
+  if (!options.Quiet) {
+    std::printf("%d 件の郵便番号を確実な候補に書き換えて「%s」に保存しました（変更一覧「%s」）。\n",
+                fix.Changes, request.FixPath.c_str(), request.ListPath.c_str());
+    PrintError("住所録の文字コード：" + ToUtf8(EncodingName(loaded.Load.Encoding)));
+  }
+  return ExitDone;
+}
+
 int Check(int argc, char** argv, Stage& stage) {
   const auto started = std::chrono::steady_clock::now();
   CheckOptions options;
@@ -236,6 +301,18 @@ int Check(int argc, char** argv, Stage& stage) {
     PrintError("出力ファイル「" + options.OutputPath + "」のフォルダーがありません。");
     return ExitUsage;
   }
+  if (!options.FixPath.empty()) {
+    if (const auto refused = RefuseFixEarly({}, options.FixPath, FixLogPath(options))) {
+      PrintError(ToUtf8(FixSaveMessage(*refused, {}, FixReader::CommandLine)));
+      return ExitUsage;
+    }
+    for (const std::string& path : {options.FixPath, FixLogPath(options)}) {
+      if (!OutputFolderExists(path)) {
+        PrintError("出力ファイル「" + path + "」のフォルダーがありません。");
+        return ExitUsage;
+      }
+    }
+  }
   CatchSignals();
 
   ConsoleMessageBox messages;
@@ -263,9 +340,10 @@ int Check(int argc, char** argv, Stage& stage) {
   // With --explain, the business codes are read and the address index built meanwhile.
   // The judgement of every row is wanted for the explanations and for the choice of the rows
   // that need the user.
-  const bool judging = options.Explain || options.Filter == ExportFilter::NeedsUser;
-  ExplainSetup explain(judging, options.DataDir.empty() ? DataFileFolder(layout, "JIGYOSYO.CSV")
-                                                        : options.DataDir);
+  const bool judging =
+      options.Explain || options.Filter == ExportFilter::NeedsUser || !options.FixPath.empty();
+  ExplainSetup explain(
+      judging, options.DataDir.empty() ? DataFileFolder(layout, "JIGYOSYO.CSV") : options.DataDir);
   std::exception_ptr buildError, bookError;
   LoadedBook loaded;
   messages.SetReportLead("郵便番号データを読み込めません。");
@@ -318,6 +396,15 @@ int Check(int argc, char** argv, Stage& stage) {
     messages.Discard();
     return BookLoadFailure(options, load);
   }
+  if (!options.FixPath.empty() && loaded.IsWorkbook) {
+    messages.Discard();
+    FixSaveResult refused;
+    refused.Status = FixSaveStatus::Refused;
+    refused.Refusal = FixRefusal::Workbook;
+    const FixSource source{{options.BookPath, true, {}, {}}, 0, false, nullptr};
+    PrintError(ToUtf8(FixSaveMessage(refused, source, FixReader::CommandLine)));
+    return ExitUsage;
+  }
   if (buildError) {
     messages.Discard();
     stage = Stage::BuildingPostalData;
@@ -353,6 +440,15 @@ int Check(int argc, char** argv, Stage& stage) {
   }
 
   ProgressBar bar(!options.Quiet && ::isatty(STDERR_FILENO) == 1);
+  if (!options.FixPath.empty()) {
+    std::string officesMessage;
+    const std::unique_ptr<RecordExplainer> fixExplainer = explain.Finish(officesMessage);
+    if (!officesMessage.empty()) PrintError(officesMessage);
+    messages.Hold();
+    const int code = FixBook(options, loaded, *engine, *fixExplainer, runMode, bar);
+    messages.Release();
+    return code;
+  }
   // With the matching mode fixed a record needs nothing but the database, which engines can
   // share: a large book is checked in two parts at once, with the same lines and ending.
   std::vector<std::unique_ptr<CheckProgram>> engines;

@@ -19,8 +19,7 @@ constexpr ColumnOption ColumnOptions[] = {
 };
 
 constexpr std::string_view FilterNames[] = {
-    "all",           "error",  "unmatch", "partial", "ok", "error+unmatch", "error+unmatch+partial",
-    "action"};
+    "all", "error", "unmatch", "partial", "ok", "error+unmatch", "error+unmatch+partial", "action"};
 
 std::optional<int> ParseColumn(std::string_view text) {
   int value = 0;
@@ -58,6 +57,7 @@ std::string ParseCheckOptions(int argc, const char* const* argv, CheckOptions& o
   std::vector<std::string_view> books;
   bool encodingGiven = false;
   bool formatGiven = false;
+  bool filterGiven = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string_view arg = args[i];
     if (arg == "--help" || arg == "-h") {
@@ -119,9 +119,10 @@ std::string ParseCheckOptions(int argc, const char* const* argv, CheckOptions& o
       if (!filter) {
         return shown +
                "：all、error、unmatch、partial、ok、error+unmatch、"
-               "error+unmatch+partial のいずれかを指定してください。";
+               "error+unmatch+partial、action のいずれかを指定してください。";
       }
       options.Filter = *filter;
+      filterGiven = true;
     } else if (name == "--data") {
       options.DataDir = value;
     } else if (name == "-o" || name == "--output") {
@@ -131,6 +132,9 @@ std::string ParseCheckOptions(int argc, const char* const* argv, CheckOptions& o
                std::string(name) + " を省略してください）。";
       }
       options.OutputPath = value;
+    } else if (name == "--fix" || name == "--fix-log") {
+      if (value.empty()) return std::string(name) + "：ファイル名が空です。";
+      (name == "--fix" ? options.FixPath : options.FixLogPath) = value;
     } else if (name == "--sheet") {
       if (value.empty()) return std::string(name) + "：シートの名前か番号を指定してください。";
       options.Sheet = value;
@@ -165,6 +169,15 @@ std::string ParseCheckOptions(int argc, const char* const* argv, CheckOptions& o
            "ません）。";
   }
   if (options.Columns[Role::PostalCode] == 0) return "郵便番号の列（--postal N）は必須です。";
+  if (!options.FixLogPath.empty() && options.FixPath.empty()) {
+    return "--fix-log は --fix と一緒に指定してください。";
+  }
+  // The corrected copy takes the result's place: nothing else is written.
+  if (!options.FixPath.empty() && (!options.OutputPath.empty() || formatGiven || encodingGiven ||
+                                   filterGiven || options.Explain)) {
+    return "--fix は結果の書き出し（-o、--filter、--explain、--format、--encoding）と一緒には"
+           "指定できません。";
+  }
   for (int a = 0; a < RoleCount; ++a) {
     for (int b = a + 1; b < RoleCount; ++b) {
       const int column = options.Columns.Columns[a];
@@ -209,7 +222,16 @@ std::string CheckUsage() {
                         見出し行も ",説明,候補,判定" で終わる。JIGYOSYO.CSV（--data のフォルダー、
                         省略時は KEN_ALL.CSV と同じく探す）があれば事業所の個別番号も判別する。
                         ブックでは「判定」の列を判定の色で塗る
-  --quiet               進捗表示、住所録の文字コード、集計を出さない（住所録への警告は出す）
+  --fix FILE            結果の代わりに、修正した住所録を FILE に書き出す。判定が「修正が必要」で
+                        候補が一つだけのレコード（確実な候補）の郵便番号だけを候補に書き換え、
+                        ほかのバイトは文字コード、改行、引用符まで元のまま。番号はレコードの書き方
+                        （1234567、123-4567、全角、〒付き）で書き、欠けた先頭の 0 を補う。元の
+                        住所録と既存のファイルは変更しない。件数を標準出力に表示する。Excel
+                        ブックの住所録には使えない
+  --fix-log FILE        変更一覧（行,氏名,旧郵便番号,新郵便番号,理由,決定）の書き出し先（省略時は
+                        FILE の拡張子を除いた名前に "_変更一覧.csv" を付けた名前）
+  --quiet               進捗表示、住所録の文字コード、集計、--fix の件数を出さない（住所録への
+                        警告は出す）
   --help, --version
 
 住所録の文字コード: シフトJIS（コードページ 932）、または BOM 付きの UTF-8 か UTF-16。BOM の

@@ -42,7 +42,12 @@ struct CheckOptions {
   OutputFormat Format = OutputFormat::Csv;
   // Every line ends with the explanation and the suggested codes (--explain).
   bool Explain = false;
-  // No progress line and no summary on standard error.
+  // The corrected copy of the book to write instead of the result (--fix; a native path): every
+  // sure suggestion taken. Empty: none.
+  std::string FixPath;
+  // Its change list (--fix-log); empty: ChangeListPath of FixPath.
+  std::string FixLogPath;
+  // No progress line and no summary on standard error; with --fix, no count either.
   bool Quiet = false;
   // Only the usage text is asked for.
   bool Help = false;

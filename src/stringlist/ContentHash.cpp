@@ -1,4 +1,4 @@
-#include "postal/ContentHash.h"
+#include "stringlist/ContentHash.h"
 
 #include <bit>
 #include <cstring>
