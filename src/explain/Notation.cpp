@@ -11,8 +11,6 @@ namespace sorano {
 namespace {
 
 constexpr std::uint16_t WideZero = 0x824F, WideNine = 0x8258;
-constexpr std::uint16_t KanjiDigits[10] = {0x815A, 0x88EA, 0x93F1, 0x8E4F, 0x8E6C,
-                                           0x8CDC, 0x985A, 0x8EB5, 0x94AA, 0x8BE3};
 constexpr std::uint16_t Ten = 0x8F5C, Hundred = 0x9553, Thousand = 0x90E7;
 constexpr std::uint16_t Space = 0x8140, Ke = 0x8350, No = 0x82CC, Ordinal = 0x91E6;
 constexpr std::uint16_t Cho = 0x929A, Me = 0x96DA, Ban = 0x94D4, Chi = 0x926E, Wari = 0x8A84;
@@ -55,7 +53,7 @@ constexpr std::array<std::uint64_t, 1024> MakeSpecial() {
   std::array<std::uint64_t, 1024> bits{};
   auto mark = [&bits](std::uint16_t c) { bits[c >> 6] |= std::uint64_t{1} << (c & 63); };
   for (std::uint16_t c = WideZero; c <= WideNine; ++c) mark(c);
-  for (std::uint16_t c : KanjiDigits) mark(c);
+  for (std::uint16_t c : KanjiNumeralsCp932) mark(c);
   for (std::uint16_t c : {Ten, Hundred, Thousand, Space, Ordinal, Cho, Ban, Go, Aza, No}) mark(c);
   for (std::uint16_t c : {0x817C, 0x815D, 0x815C, 0x849F, 0x815B, 0x8396, 0x8395, 0x82AA, 0x9456,
                           0x836D, 0x20, 0x2D, 0x834B, 0x9454, 0x8145}) {
@@ -75,7 +73,7 @@ std::uint16_t CodeAt(std::string_view s, std::size_t i) {
 
 int KanjiDigit(std::uint16_t c) {
   for (int d = 0; d < 10; ++d) {
-    if (KanjiDigits[d] == c) return d;
+    if (KanjiNumeralsCp932[d] == c) return d;
   }
   return -1;
 }

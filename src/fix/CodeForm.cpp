@@ -20,8 +20,6 @@ struct FieldChar {
 };
 
 // 〇 一 二 三 四 五 六 七 八 九.
-constexpr std::uint16_t KanjiCp932[10] = {0x815A, 0x88EA, 0x93F1, 0x8E4F, 0x8E6C,
-                                          0x8CDC, 0x985A, 0x8EB5, 0x94AA, 0x8BE3};
 constexpr char32_t KanjiUnicode[10] = {0x3007, 0x4E00, 0x4E8C, 0x4E09, 0x56DB,
                                        0x4E94, 0x516D, 0x4E03, 0x516B, 0x4E5D};
 
@@ -35,7 +33,7 @@ FieldChar ReadCp932Char(std::string_view s, std::size_t i) {
   if (lead == 0x82 && trail >= 0x4F && trail <= 0x58) return {2, DigitKind::Wide, trail - 0x4F};
   const auto code = static_cast<std::uint16_t>(lead << 8 | trail);
   for (int d = 0; d < 10; ++d) {
-    if (KanjiCp932[d] == code) return {2, DigitKind::Kanji, d};
+    if (KanjiNumeralsCp932[d] == code) return {2, DigitKind::Kanji, d};
   }
   // A pair that is no character keeps a digit second byte, as NormalisePostalCode reads it.
   if (trail >= '0' && trail <= '9') return {2, DigitKind::Ascii, trail - '0'};
@@ -65,16 +63,6 @@ FieldChar ReadChar(std::string_view s, std::size_t i, FieldBytes bytes) {
   return bytes == FieldBytes::Cp932 ? ReadCp932Char(s, i) : ReadUtf8Char(s, i);
 }
 
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | cp >> 6));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | cp >> 12));
-    out.push_back(static_cast<char>(0x80 | (cp >> 6 & 0x3F)));
-  }
-  out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-}
-
 void AppendDigit(std::string& out, DigitKind kind, int d, FieldBytes bytes) {
   switch (kind) {
     case DigitKind::None:
@@ -91,8 +79,8 @@ void AppendDigit(std::string& out, DigitKind kind, int d, FieldBytes bytes) {
       return;
     case DigitKind::Kanji:
       if (bytes == FieldBytes::Cp932) {
-        out.push_back(static_cast<char>(KanjiCp932[d] >> 8));
-        out.push_back(static_cast<char>(KanjiCp932[d] & 0xFF));
+        out.push_back(static_cast<char>(KanjiNumeralsCp932[d] >> 8));
+        out.push_back(static_cast<char>(KanjiNumeralsCp932[d] & 0xFF));
       } else {
         AppendUtf8(out, KanjiUnicode[d]);
       }

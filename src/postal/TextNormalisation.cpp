@@ -37,10 +37,6 @@ std::string_view BeforeNul(std::string_view text) {
   return nul == std::string_view::npos ? text : text.substr(0, nul);
 }
 
-// The ten numerals, in the order of their digits.
-constexpr std::uint16_t KanjiNumerals[10] = {0x815A, 0x88EA, 0x93F1, 0x8E4F, 0x8E6C,
-                                             0x8CDC, 0x985A, 0x8EB5, 0x94AA, 0x8BE3};
-
 }  // namespace
 
 std::string ToHalfWidth(std::string_view input) {
@@ -118,7 +114,7 @@ std::string ReplaceKanjiNumerals(std::string_view text) {
           (static_cast<unsigned char>(text[i]) << 8) | static_cast<unsigned char>(text[i + 1]));
       int digit = -1;
       for (int d = 0; d < 10; ++d) {
-        if (KanjiNumerals[d] == code) digit = d;
+        if (KanjiNumeralsCp932[d] == code) digit = d;
       }
       if (digit >= 0) {
         out.push_back(static_cast<char>('0' + digit));
@@ -157,7 +153,7 @@ std::string NormalisePostalCode(std::string_view input) {
       } else if (form.First == 0) {
         bool numeral = false;
         for (int d = 0; d < 10; ++d) {
-          if (KanjiNumerals[d] == code) {
+          if (KanjiNumeralsCp932[d] == code) {
             out.push_back(static_cast<char>('0' + d));
             numeral = true;
           }

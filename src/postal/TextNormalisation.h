@@ -5,11 +5,17 @@
 //   ToFullWidth("千代田1-1") == "千代田１－１";  ToHalfWidth("ガ") == "ｶﾞ"
 //   TownStem("大通西（１〜１９丁目）") == "大通西"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
 
 namespace sorano {
+
+// The kanji numerals 〇 一 二 三 四 五 六 七 八 九 in code page 932 (lead byte high), in the order
+// of their digits.
+inline constexpr std::uint16_t KanjiNumeralsCp932[10] = {0x815A, 0x88EA, 0x93F1, 0x8E4F, 0x8E6C,
+                                                         0x8CDC, 0x985A, 0x8EB5, 0x94AA, 0x8BE3};
 
 // Wide to narrow: U+FF01-U+FF5E to ASCII, U+3000 to the space, wide katakana to half-width
 // (a voiced one to its base and the mark), and ー・、。「」 to ｰ･､｡｢｣. All else stays; the
