@@ -536,7 +536,12 @@ void TResultForm::CreateFixActions() {
   addAction(UndoAction);
   RedoAction = UndoStack->createRedoAction(this, QStringLiteral("やり直し"));
   RedoAction->setObjectName("RedoAction");
-  RedoAction->setShortcut(QKeySequence::Redo);
+  // Ctrl+Y as well as the platform's redo key: on Linux that is Ctrl+Shift+Z alone.
+  QList<QKeySequence> redoKeys = QKeySequence::keyBindings(QKeySequence::Redo);
+  if (!redoKeys.contains(QKeySequence(Qt::CTRL | Qt::Key_Y))) {
+    redoKeys.prepend(QKeySequence(Qt::CTRL | Qt::Key_Y));
+  }
+  RedoAction->setShortcuts(redoKeys);
   addAction(RedoAction);
   connect(UndoStack, &QUndoStack::indexChanged, this, [this] { UpdateFixActions(); });
 }

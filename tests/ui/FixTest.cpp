@@ -123,6 +123,8 @@ class FixTest : public QObject {
     QVERIFY(!c.Result.HasUnsavedCodes());
     c.Result.RedoAction->trigger();
     QCOMPARE(c.Cell(1, 2), QStringLiteral("〒530-0001"));
+    // The key the manual names redoes on every platform.
+    QVERIFY(c.Result.RedoAction->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Y)));
 
     // Given back by its own command, which is a step of its own too.
     c.Result.PutBackAction->trigger();
