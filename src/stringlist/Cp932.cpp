@@ -204,6 +204,99 @@ class Utf8Table {
   std::vector<std::uint32_t> Pairs_;  // by lead << 8 | trail
 };
 
+// UTF-8 to code page 932 by table, byte for byte as AppendConverted converts with "?": what
+// iconv gives for each character of the basic plane, asked of it once in one text, each character
+// followed by LF (no character's bytes hold one). iconv converts these one character at a time,
+// with nothing carried from one to the next, so the pieces joined are the whole converted.
+// Anything else (a malformed sequence, a character beyond the basic plane) goes to iconv as it
+// stands, with the non-ASCII bytes around it: an ASCII byte is never part of a sequence, so iconv
+// ends on it as it would have gone on past it.
+class Cp932Table {
+ public:
+  // The table, made on first use; nullptr when iconv's answer cannot be read back.
+  static const Cp932Table* Get() {
+    static const std::unique_ptr<Cp932Table> table = Make();
+    return table.get();
+  }
+
+  void Append(std::string& out, std::string_view utf8) const {
+    const auto* in = reinterpret_cast<const unsigned char*>(utf8.data());
+    const std::size_t n = utf8.size();
+    // No character takes more bytes in code page 932 than in UTF-8.
+    std::size_t used = out.size();
+    out.resize(used + n);
+    char* to = out.data() + used;
+    std::size_t i = 0;
+    while (i < n) {
+      const unsigned char b = in[i];
+      if (b < 0x80) {
+        *to++ = static_cast<char>(b);
+        ++i;
+        continue;
+      }
+      std::uint32_t cp = 0;
+      std::size_t length = 0;
+      if (b >= 0xC2 && b < 0xE0 && i + 1 < n && (in[i + 1] & 0xC0) == 0x80) {
+        cp = (b & 0x1Fu) << 6 | (in[i + 1] & 0x3Fu);
+        length = 2;
+      } else if (b >= 0xE0 && b < 0xF0 && i + 2 < n && (in[i + 1] & 0xC0) == 0x80 &&
+                 (in[i + 2] & 0xC0) == 0x80) {
+        cp = (b & 0x0Fu) << 12 | (in[i + 1] & 0x3Fu) << 6 | (in[i + 2] & 0x3Fu);
+        // Overlong forms and surrogates are iconv's to refuse.
+        if (cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF)) length = 3;
+      }
+      const std::uint16_t entry = length != 0 ? Entries_[cp] : 0;
+      if (entry == 0) {
+        std::size_t end = i + 1;
+        while (end < n && in[end] >= 0x80) ++end;
+        used = static_cast<std::size_t>(to - out.data());
+        out.resize(used);
+        AppendConverted(out, utf8.substr(i, end - i), "UTF-8", "CP932", "?", 1);
+        used = out.size();
+        out.resize(used + (n - end));
+        to = out.data() + used;
+        i = end;
+        continue;
+      }
+      if (entry > 0xFF) *to++ = static_cast<char>(entry >> 8);
+      *to++ = static_cast<char>(entry & 0xFF);
+      i += length;
+    }
+    out.resize(static_cast<std::size_t>(to - out.data()));
+  }
+
+ private:
+  static std::unique_ptr<Cp932Table> Make() {
+    std::string all;
+    for (std::uint32_t cp = 0x80; cp < 0x10000; ++cp) {
+      if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+      AppendUtf8(all, cp);
+      all.push_back('\n');
+    }
+    std::string converted;
+    AppendConverted(converted, all, "UTF-8", "CP932", "?", 1);
+    std::unique_ptr<Cp932Table> table(new Cp932Table());
+    std::size_t at = 0;
+    for (std::uint32_t cp = 0x80; cp < 0x10000; ++cp) {
+      if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+      const std::size_t end = converted.find('\n', at);
+      if (end == std::string::npos || end == at || end - at > 2) return nullptr;
+      const auto first = static_cast<unsigned char>(converted[at]);
+      table->Entries_[cp] = end - at == 1 ? first
+                                          : static_cast<std::uint16_t>(
+                                                first << 8 | static_cast<unsigned char>(converted[at + 1]));
+      at = end + 1;
+    }
+    if (at != converted.size()) return nullptr;
+    return table;
+  }
+
+  Cp932Table() : Entries_(0x10000) {}
+
+  // By code point: one byte below 0x100, else lead and trail; 0 for ASCII and surrogates.
+  std::vector<std::uint16_t> Entries_;
+};
+
 }  // namespace
 
 std::string ConvertEncoding(std::string_view input, const char* from, const char* to,
@@ -243,7 +336,11 @@ void AppendFromUtf8(std::string& out, std::string_view utf8) {
   if (IsAscii(utf8)) {
     out.append(utf8);
   } else {
-    AppendConverted(out, utf8, "UTF-8", "CP932", "?", 1);
+    if (const Cp932Table* table = Cp932Table::Get()) {
+      table->Append(out, utf8);
+    } else {
+      AppendConverted(out, utf8, "UTF-8", "CP932", "?", 1);
+    }
   }
 }
 
