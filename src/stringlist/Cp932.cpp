@@ -205,15 +205,17 @@ class Utf8Table {
 };
 
 // UTF-8 to code page 932 by table, byte for byte as AppendConverted converts with "?": what
-// iconv gives for each character of the basic plane, asked of it once in one text, each character
-// followed by LF (no character's bytes hold one). iconv converts these one character at a time,
+// iconv gives for each character of the basic plane, asked of it once for each (one text of them
+// all would take iconv far longer, restarted at each character it lacks). iconv converts these
+// one character at a time,
 // with nothing carried from one to the next, so the pieces joined are the whole converted.
 // Anything else (a malformed sequence, a character beyond the basic plane) goes to iconv as it
 // stands, with the non-ASCII bytes around it: an ASCII byte is never part of a sequence, so iconv
 // ends on it as it would have gone on past it.
 class Cp932Table {
  public:
-  // The table, made on first use; nullptr when iconv's answer cannot be read back.
+  // The table, made on first use; nullptr when iconv cannot be opened or gives a character in
+  // none or more than two bytes.
   static const Cp932Table* Get() {
     static const std::unique_ptr<Cp932Table> table = Make();
     return table.get();
@@ -267,27 +269,32 @@ class Cp932Table {
 
  private:
   static std::unique_ptr<Cp932Table> Make() {
-    std::string all;
-    for (std::uint32_t cp = 0x80; cp < 0x10000; ++cp) {
-      if (cp >= 0xD800 && cp <= 0xDFFF) continue;
-      AppendUtf8(all, cp);
-      all.push_back('\n');
-    }
-    std::string converted;
-    AppendConverted(converted, all, "UTF-8", "CP932", "?", 1);
+    iconv_t cd = iconv_open("CP932", "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return nullptr;
+    const std::unique_ptr<void, IconvCloser> closer(cd);
     std::unique_ptr<Cp932Table> table(new Cp932Table());
-    std::size_t at = 0;
     for (std::uint32_t cp = 0x80; cp < 0x10000; ++cp) {
       if (cp >= 0xD800 && cp <= 0xDFFF) continue;
-      const std::size_t end = converted.find('\n', at);
-      if (end == std::string::npos || end == at || end - at > 2) return nullptr;
-      const auto first = static_cast<unsigned char>(converted[at]);
-      table->Entries_[cp] = end - at == 1 ? first
-                                          : static_cast<std::uint16_t>(
-                                                first << 8 | static_cast<unsigned char>(converted[at + 1]));
-      at = end + 1;
+      std::string utf8;
+      AppendUtf8(utf8, cp);
+      char bytes[8];
+      char* in = utf8.data();
+      char* to = bytes;
+      std::size_t inLeft = utf8.size(), outLeft = sizeof bytes;
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+      // A character code page 932 lacks is one replacement, as AppendConverted makes it.
+      if (iconv(cd, &in, &inLeft, &to, &outLeft) == static_cast<std::size_t>(-1)) {
+        if (errno != EILSEQ) return nullptr;
+        table->Entries_[cp] = '?';
+        continue;
+      }
+      const std::size_t length = sizeof bytes - outLeft;
+      if (length == 0 || length > 2) return nullptr;
+      const auto first = static_cast<unsigned char>(bytes[0]);
+      table->Entries_[cp] =
+          length == 1 ? first
+                      : static_cast<std::uint16_t>(first << 8 | static_cast<unsigned char>(bytes[1]));
     }
-    if (at != converted.size()) return nullptr;
     return table;
   }
 
