@@ -236,18 +236,8 @@ class Cp932Table {
         ++i;
         continue;
       }
-      std::uint32_t cp = 0;
-      std::size_t length = 0;
-      if (b >= 0xC2 && b < 0xE0 && i + 1 < n && (in[i + 1] & 0xC0) == 0x80) {
-        cp = (b & 0x1Fu) << 6 | (in[i + 1] & 0x3Fu);
-        length = 2;
-      } else if (b >= 0xE0 && b < 0xF0 && i + 2 < n && (in[i + 1] & 0xC0) == 0x80 &&
-                 (in[i + 2] & 0xC0) == 0x80) {
-        cp = (b & 0x0Fu) << 12 | (in[i + 1] & 0x3Fu) << 6 | (in[i + 2] & 0x3Fu);
-        // Overlong forms and surrogates are iconv's to refuse.
-        if (cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF)) length = 3;
-      }
-      const std::uint16_t entry = length != 0 ? Entries_[cp] : 0;
+      const std::size_t length = SequenceAt(in, n, i);
+      const std::uint16_t entry = length != 0 ? Entries_[CodePoint(in, i, length)] : 0;
       if (entry == 0) {
         std::size_t end = i + 1;
         while (end < n && in[end] >= 0x80) ++end;
@@ -267,7 +257,59 @@ class Cp932Table {
     out.resize(static_cast<std::size_t>(to - out.data()));
   }
 
+  // Converts `text` as Append does, in its own room: no character grows, and neither does a
+  // replacement, which stands for at least one byte.
+  void ConvertInPlace(std::string& text) const {
+    auto* bytes = reinterpret_cast<unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    std::size_t i = 0, to = 0;
+    std::string piece;
+    while (i < n) {
+      const unsigned char b = bytes[i];
+      if (b < 0x80) {
+        bytes[to++] = b;
+        ++i;
+        continue;
+      }
+      const std::size_t length = SequenceAt(bytes, n, i);
+      const std::uint16_t entry = length != 0 ? Entries_[CodePoint(bytes, i, length)] : 0;
+      if (entry == 0) {
+        std::size_t end = i + 1;
+        while (end < n && bytes[end] >= 0x80) ++end;
+        piece.clear();
+        AppendConverted(piece, std::string_view(text).substr(i, end - i), "UTF-8", "CP932", "?", 1);
+        std::memcpy(bytes + to, piece.data(), piece.size());
+        to += piece.size();
+        i = end;
+        continue;
+      }
+      if (entry > 0xFF) bytes[to++] = static_cast<unsigned char>(entry >> 8);
+      bytes[to++] = static_cast<unsigned char>(entry & 0xFF);
+      i += length;
+    }
+    text.resize(to);
+  }
+
  private:
+  // The length of the sequence at `i` of a character of the basic plane beyond ASCII, of two or
+  // three bytes; 0 for anything else (cut short, overlong, a surrogate, four bytes, malformed),
+  // which is iconv's to judge.
+  static std::size_t SequenceAt(const unsigned char* in, std::size_t n, std::size_t i) {
+    const unsigned char b = in[i];
+    if (b >= 0xC2 && b < 0xE0) return i + 1 < n && (in[i + 1] & 0xC0) == 0x80 ? 2 : 0;
+    if (b < 0xE0 || b >= 0xF0 || i + 2 >= n || (in[i + 1] & 0xC0) != 0x80 ||
+        (in[i + 2] & 0xC0) != 0x80) {
+      return 0;
+    }
+    const std::uint32_t cp = CodePoint(in, i, 3);
+    return cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF) ? 3 : 0;
+  }
+
+  static std::uint32_t CodePoint(const unsigned char* in, std::size_t i, std::size_t length) {
+    return length == 2 ? (in[i] & 0x1Fu) << 6 | (in[i + 1] & 0x3Fu)
+                       : (in[i] & 0x0Fu) << 12 | (in[i + 1] & 0x3Fu) << 6 | (in[i + 2] & 0x3Fu);
+  }
+
   static std::unique_ptr<Cp932Table> Make() {
     iconv_t cd = iconv_open("CP932", "UTF-8");
     if (cd == reinterpret_cast<iconv_t>(-1)) return nullptr;
@@ -348,6 +390,15 @@ void AppendFromUtf8(std::string& out, std::string_view utf8) {
     } else {
       AppendConverted(out, utf8, "UTF-8", "CP932", "?", 1);
     }
+  }
+}
+
+void FromUtf8InPlace(std::string& text) {
+  if (IsAscii(text)) return;
+  if (const Cp932Table* table = Cp932Table::Get()) {
+    table->ConvertInPlace(text);
+  } else {
+    text = FromUtf8(text);
   }
 }
 

@@ -244,10 +244,7 @@ class StringItemReader {
 // converted text ends (at its NUL). NUL stands for itself in both and in no cell's text: XML
 // cannot hold it, and its escape is dropped.
 std::vector<std::size_t> ConvertTexts(std::string& texts) {
-  std::string converted;
-  converted.reserve(texts.size());
-  AppendFromUtf8(converted, texts);
-  texts = std::move(converted);
+  FromUtf8InPlace(texts);
   std::vector<std::size_t> ends;
   for (std::size_t at = 0; (at = texts.find('\0', at)) != std::string::npos; ++at) {
     ends.push_back(at);

@@ -94,8 +94,7 @@ TEST(Cp932Test, ALongTextIsConvertedToUtf8ByteForByteAsIconvConvertsIt) {
 
 TEST(Cp932Test, FromUtf8ConvertsAsIconvDoesCharacterByCharacter) {
   // Every character of the basic plane, then malformed and unusual sequences among ASCII and
-  // Japanese, each text converted first as it stands and then again once its characters are
-  // known.
+  // Japanese, converted to a new text and in place.
   std::string all;
   for (std::uint32_t cp = 1; cp < 0x10000; ++cp) {
     if (cp >= 0xD800 && cp <= 0xDFFF) continue;
@@ -113,7 +112,9 @@ TEST(Cp932Test, FromUtf8ConvertsAsIconvDoesCharacterByCharacter) {
     SCOPED_TRACE(text.substr(0, 40));
     const std::string expected = ConvertEncoding(text, "UTF-8", "CP932", "?");
     EXPECT_EQ(FromUtf8(text), expected);
-    EXPECT_EQ(FromUtf8(text), expected);
+    std::string inPlace = text;
+    FromUtf8InPlace(inPlace);
+    EXPECT_EQ(inPlace, expected);
   }
 }
 
