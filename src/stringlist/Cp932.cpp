@@ -221,48 +221,19 @@ class Cp932Table {
     return table.get();
   }
 
+  // Appends the code page 932 form of `utf8` to `out`.
   void Append(std::string& out, std::string_view utf8) const {
-    const auto* in = reinterpret_cast<const unsigned char*>(utf8.data());
-    const std::size_t n = utf8.size();
-    // No character takes more bytes in code page 932 than in UTF-8.
-    std::size_t used = out.size();
-    out.resize(used + n);
-    char* to = out.data() + used;
-    std::size_t i = 0;
-    while (i < n) {
-      const unsigned char b = in[i];
-      if (b < 0x80) {
-        *to++ = static_cast<char>(b);
-        ++i;
-        continue;
-      }
-      const std::size_t length = SequenceAt(in, n, i);
-      const std::uint16_t entry = length != 0 ? Entries_[CodePoint(in, i, length)] : 0;
-      if (entry == 0) {
-        std::size_t end = i + 1;
-        while (end < n && in[end] >= 0x80) ++end;
-        used = static_cast<std::size_t>(to - out.data());
-        out.resize(used);
-        AppendConverted(out, utf8.substr(i, end - i), "UTF-8", "CP932", "?", 1);
-        used = out.size();
-        out.resize(used + (n - end));
-        to = out.data() + used;
-        i = end;
-        continue;
-      }
-      if (entry > 0xFF) *to++ = static_cast<char>(entry >> 8);
-      *to++ = static_cast<char>(entry & 0xFF);
-      i += length;
-    }
-    out.resize(static_cast<std::size_t>(to - out.data()));
+    const std::size_t from = out.size();
+    out.append(utf8);
+    ConvertInPlace(out, from);
   }
 
-  // Converts `text` as Append does, in its own room: no character grows, and neither does a
+  // Converts `text` from `from` on, in its own room: no character grows, and neither does a
   // replacement, which stands for at least one byte.
-  void ConvertInPlace(std::string& text) const {
+  void ConvertInPlace(std::string& text, std::size_t from = 0) const {
     auto* bytes = reinterpret_cast<unsigned char*>(text.data());
     const std::size_t n = text.size();
-    std::size_t i = 0, to = 0;
+    std::size_t i = from, to = from;
     std::string piece;
     while (i < n) {
       const unsigned char b = bytes[i];
