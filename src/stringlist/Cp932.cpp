@@ -204,6 +204,119 @@ class Utf8Table {
   std::vector<std::uint32_t> Pairs_;  // by lead << 8 | trail
 };
 
+// UTF-8 to code page 932 by table, byte for byte as AppendConverted converts with "?": what
+// iconv gives for each character of the basic plane, asked of it once for each (one text of them
+// all would take iconv far longer, restarted at each character it lacks). iconv converts these
+// one character at a time,
+// with nothing carried from one to the next, so the pieces joined are the whole converted.
+// Anything else (a malformed sequence, a character beyond the basic plane) goes to iconv as it
+// stands, with the non-ASCII bytes around it: an ASCII byte is never part of a sequence, so iconv
+// ends on it as it would have gone on past it.
+class Cp932Table {
+ public:
+  // The table, made on first use; nullptr when iconv cannot be opened or gives a character in
+  // none or more than two bytes.
+  static const Cp932Table* Get() {
+    static const std::unique_ptr<Cp932Table> table = Make();
+    return table.get();
+  }
+
+  // Appends the code page 932 form of `utf8` to `out`.
+  void Append(std::string& out, std::string_view utf8) const {
+    const std::size_t from = out.size();
+    out.append(utf8);
+    ConvertInPlace(out, from);
+  }
+
+  // Converts `text` from `from` on, in its own room: no character grows, and neither does a
+  // replacement, which stands for at least one byte.
+  void ConvertInPlace(std::string& text, std::size_t from = 0) const {
+    auto* bytes = reinterpret_cast<unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    std::size_t i = from, to = from;
+    std::string piece;
+    while (i < n) {
+      const unsigned char b = bytes[i];
+      if (b < 0x80) {
+        bytes[to++] = b;
+        ++i;
+        continue;
+      }
+      const std::size_t length = SequenceAt(bytes, n, i);
+      const std::uint16_t entry = length != 0 ? Entries_[CodePoint(bytes, i, length)] : 0;
+      if (entry == 0) {
+        std::size_t end = i + 1;
+        while (end < n && bytes[end] >= 0x80) ++end;
+        piece.clear();
+        AppendConverted(piece, std::string_view(text).substr(i, end - i), "UTF-8", "CP932", "?", 1);
+        std::memcpy(bytes + to, piece.data(), piece.size());
+        to += piece.size();
+        i = end;
+        continue;
+      }
+      if (entry > 0xFF) bytes[to++] = static_cast<unsigned char>(entry >> 8);
+      bytes[to++] = static_cast<unsigned char>(entry & 0xFF);
+      i += length;
+    }
+    text.resize(to);
+  }
+
+ private:
+  // The length of the sequence at `i` of a character of the basic plane beyond ASCII, of two or
+  // three bytes; 0 for anything else (cut short, overlong, a surrogate, four bytes, malformed),
+  // which is iconv's to judge.
+  static std::size_t SequenceAt(const unsigned char* in, std::size_t n, std::size_t i) {
+    const unsigned char b = in[i];
+    if (b >= 0xC2 && b < 0xE0) return i + 1 < n && (in[i + 1] & 0xC0) == 0x80 ? 2 : 0;
+    if (b < 0xE0 || b >= 0xF0 || i + 2 >= n || (in[i + 1] & 0xC0) != 0x80 ||
+        (in[i + 2] & 0xC0) != 0x80) {
+      return 0;
+    }
+    const std::uint32_t cp = CodePoint(in, i, 3);
+    return cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF) ? 3 : 0;
+  }
+
+  static std::uint32_t CodePoint(const unsigned char* in, std::size_t i, std::size_t length) {
+    return length == 2 ? (in[i] & 0x1Fu) << 6 | (in[i + 1] & 0x3Fu)
+                       : (in[i] & 0x0Fu) << 12 | (in[i + 1] & 0x3Fu) << 6 | (in[i + 2] & 0x3Fu);
+  }
+
+  static std::unique_ptr<Cp932Table> Make() {
+    iconv_t cd = iconv_open("CP932", "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return nullptr;
+    const std::unique_ptr<void, IconvCloser> closer(cd);
+    std::unique_ptr<Cp932Table> table(new Cp932Table());
+    for (std::uint32_t cp = 0x80; cp < 0x10000; ++cp) {
+      if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+      std::string utf8;
+      AppendUtf8(utf8, cp);
+      char bytes[8];
+      char* in = utf8.data();
+      char* to = bytes;
+      std::size_t inLeft = utf8.size(), outLeft = sizeof bytes;
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+      // A character code page 932 lacks is one replacement, as AppendConverted makes it.
+      if (iconv(cd, &in, &inLeft, &to, &outLeft) == static_cast<std::size_t>(-1)) {
+        if (errno != EILSEQ) return nullptr;
+        table->Entries_[cp] = '?';
+        continue;
+      }
+      const std::size_t length = sizeof bytes - outLeft;
+      if (length == 0 || length > 2) return nullptr;
+      const auto first = static_cast<unsigned char>(bytes[0]);
+      table->Entries_[cp] =
+          length == 1 ? first
+                      : static_cast<std::uint16_t>(first << 8 | static_cast<unsigned char>(bytes[1]));
+    }
+    return table;
+  }
+
+  Cp932Table() : Entries_(0x10000) {}
+
+  // By code point: one byte below 0x100, else lead and trail; 0 for ASCII and surrogates.
+  std::vector<std::uint16_t> Entries_;
+};
+
 }  // namespace
 
 std::string ConvertEncoding(std::string_view input, const char* from, const char* to,
@@ -243,7 +356,20 @@ void AppendFromUtf8(std::string& out, std::string_view utf8) {
   if (IsAscii(utf8)) {
     out.append(utf8);
   } else {
-    AppendConverted(out, utf8, "UTF-8", "CP932", "?", 1);
+    if (const Cp932Table* table = Cp932Table::Get()) {
+      table->Append(out, utf8);
+    } else {
+      AppendConverted(out, utf8, "UTF-8", "CP932", "?", 1);
+    }
+  }
+}
+
+void FromUtf8InPlace(std::string& text) {
+  if (IsAscii(text)) return;
+  if (const Cp932Table* table = Cp932Table::Get()) {
+    table->ConvertInPlace(text);
+  } else {
+    text = FromUtf8(text);
   }
 }
 

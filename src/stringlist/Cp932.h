@@ -43,6 +43,9 @@ std::string FromUtf8(std::string_view utf8);
 // Appends FromUtf8(utf8) to `out`, without a string of its own in between.
 void AppendFromUtf8(std::string& out, std::string_view utf8);
 
+// Replaces `text` (UTF-8) with FromUtf8(text), within the room it has (no character grows).
+void FromUtf8InPlace(std::string& text);
+
 // Appends the UTF-8 form of the code point `cp` (at most U+10FFFF) to `out`.
 void AppendUtf8(std::string& out, std::uint32_t cp);
 

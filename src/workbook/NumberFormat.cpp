@@ -880,10 +880,25 @@ std::string FormatGeneral(double value) {
 
 struct NumberFormat::Sections {
   std::vector<Section> All;
+  // The sections that take numbers (the text section takes none), three at most, and whether
+  // any of them has a condition: the same for every number.
+  std::vector<const Section*> Numeric;
+  bool Conditional = false;
 };
 
 NumberFormat::NumberFormat(std::string_view code)
-    : Sections_(std::make_unique<Sections>(Sections{ParseSections(code)})) {}
+    : Sections_(std::make_unique<Sections>(Sections{ParseSections(code), {}, false})) {
+  std::vector<const Section*>& numeric = Sections_->Numeric;
+  for (const Section& s : Sections_->All) {
+    const bool text = std::any_of(s.Tokens.begin(), s.Tokens.end(),
+                                  [](const Token& t) { return t.K == Kind::At; });
+    if (!text || numeric.empty()) numeric.push_back(&s);
+  }
+  if (numeric.size() > 3) numeric.resize(3);
+  Sections_->Conditional = std::any_of(numeric.begin(), numeric.end(), [](const Section* s) {
+    return s->When.O != Condition::None;
+  });
+}
 
 NumberFormat::~NumberFormat() = default;
 NumberFormat::NumberFormat(NumberFormat&&) noexcept = default;
@@ -895,18 +910,8 @@ std::string FormatNumber(double value, std::string_view code, bool date1904) {
 
 std::string NumberFormat::Format(double value, bool date1904) const {
   if (!std::isfinite(value)) return FormatGeneral(value);
-  const std::vector<Section>& sections = Sections_->All;
-  // The text section takes no numbers.
-  std::vector<const Section*> numeric;
-  for (const Section& s : sections) {
-    const bool text = std::any_of(s.Tokens.begin(), s.Tokens.end(),
-                                  [](const Token& t) { return t.K == Kind::At; });
-    if (!text || numeric.empty()) numeric.push_back(&s);
-  }
-  if (numeric.size() > 3) numeric.resize(3);
-  const bool conditional = std::any_of(numeric.begin(), numeric.end(), [](const Section* s) {
-    return s->When.O != Condition::None;
-  });
+  const std::vector<const Section*>& numeric = Sections_->Numeric;
+  const bool conditional = Sections_->Conditional;
   const Section* chosen = nullptr;
   bool showSign = true;
   if (conditional) {

@@ -384,6 +384,12 @@ std::optional<std::size_t> PlainXmlScanner::Scan(std::string_view text, bool las
     if (text[at + 1] == '/') {
       end = EndTag(text, at);
     } else if (NameStart[Byte(text, at + 1)]) {
+      if (Place_ == Place::Inside) {
+        if (const std::size_t read = Handler_.Element(text.substr(at)); read != 0) {
+          at += read;
+          continue;
+        }
+      }
       end = StartTag(text, at);
     } else {
       // A comment, CDATA, a processing instruction, a document type, or no XML at all.

@@ -244,10 +244,7 @@ class StringItemReader {
 // converted text ends (at its NUL). NUL stands for itself in both and in no cell's text: XML
 // cannot hold it, and its escape is dropped.
 std::vector<std::size_t> ConvertTexts(std::string& texts) {
-  std::string converted;
-  converted.reserve(texts.size());
-  AppendFromUtf8(converted, texts);
-  texts = std::move(converted);
+  FromUtf8InPlace(texts);
   std::vector<std::size_t> ends;
   for (std::size_t at = 0; (at = texts.find('\0', at)) != std::string::npos; ++at) {
     ends.push_back(at);
@@ -400,20 +397,7 @@ class SheetHandler : public XmlHandler {
     }
     if (name == "c") {
       InCell_ = true;
-      Value_.clear();
-      HasValue_ = false;
-      InInline_ = false;
-      const auto r = XmlAttribute(a, "r");
-      std::uint32_t column = NextColumn_, row = Row_;
-      if (r && !ParseReference(*r, column, row)) Damaged("セル番地「" + std::string(*r) + "」");
-      if (!r && column >= MaxColumns) Damaged("列が多すぎます");
-      Column_ = column;
-      CellRow_ = row;
-      NextColumn_ = column + 1;
-      Type_ = TypeOf(XmlAttribute(a, "t"));
-      const auto s = XmlAttribute(a, "s");
-      const auto style = s ? ParseInteger(*s) : std::nullopt;
-      Style_ = style && *style >= 0 ? static_cast<std::size_t>(*style) : 0;
+      BeginCell(XmlAttribute(a, "r"), XmlAttribute(a, "s"), XmlAttribute(a, "t"));
     } else if (name == "row") {
       const auto r = XmlAttribute(a, "r");
       if (r) {
@@ -448,6 +432,47 @@ class SheetHandler : public XmlHandler {
     }
   }
 
+  // Most cells, as spreadsheets write them: <c r="B2" s="1" t="s"><v>12</v></c>, the
+  // attributes s and t optional and in either order, the value of letters, digits and . + -.
+  std::size_t Element(std::string_view text) override {
+    if (InCell_ || text.size() < 16 || text[1] != 'c' || text[2] != ' ') return 0;
+    std::size_t i = 3;
+    // A value of letters and digits in double quotes after `name`, at i.
+    auto attribute = [&](char name, std::optional<std::string_view>& value) {
+      if (value || i + 3 >= text.size() || text[i] != name || text[i + 1] != '=' ||
+          text[i + 2] != '"') {
+        return false;
+      }
+      const std::size_t from = i + 3;
+      std::size_t end = from;
+      while (end < text.size() && IsAlphanumeric(text[end])) ++end;
+      if (end == from || end == text.size() || text[end] != '"') return false;
+      value = text.substr(from, end - from);
+      i = end + 1;
+      return true;
+    };
+    std::optional<std::string_view> r, s, t;
+    if (!attribute('r', r)) return 0;
+    while (i < text.size() && text[i] == ' ') {
+      ++i;
+      if (!attribute('s', s) && !attribute('t', t)) return 0;
+    }
+    constexpr std::string_view Open = "><v>", Close = "</v></c>";
+    if (text.substr(i, Open.size()) != Open) return 0;
+    i += Open.size();
+    const std::size_t from = i;
+    while (i < text.size() && (IsAlphanumeric(text[i]) || text[i] == '.' || text[i] == '+' ||
+                               text[i] == '-')) {
+      ++i;
+    }
+    if (i == from || text.substr(i, Close.size()) != Close) return 0;
+    BeginCell(r, s, t);
+    Value_.assign(text.substr(from, i - from));
+    HasValue_ = true;
+    Finish();
+    return i + Close.size();
+  }
+
   void Text(std::string_view text) override {
     if (InValue_) {
       Value_ += text;
@@ -465,6 +490,27 @@ class SheetHandler : public XmlHandler {
     Cells.Texts += text;
     Cells.Texts.push_back('\0');
     Cells.Cells.push_back(cell);
+  }
+
+  static bool IsAlphanumeric(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  }
+
+  // A cell starts, with the values of its attributes r, s and t.
+  void BeginCell(std::optional<std::string_view> r, std::optional<std::string_view> s,
+                 std::optional<std::string_view> t) {
+    Value_.clear();
+    HasValue_ = false;
+    InInline_ = false;
+    std::uint32_t column = NextColumn_, row = Row_;
+    if (r && !ParseReference(*r, column, row)) Damaged("セル番地「" + std::string(*r) + "」");
+    if (!r && column >= MaxColumns) Damaged("列が多すぎます");
+    Column_ = column;
+    CellRow_ = row;
+    NextColumn_ = column + 1;
+    Type_ = TypeOf(t);
+    const auto style = s ? ParseInteger(*s) : std::nullopt;
+    Style_ = style && *style >= 0 ? static_cast<std::size_t>(*style) : 0;
   }
 
   void Finish() {

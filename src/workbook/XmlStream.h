@@ -3,6 +3,7 @@
 // names (the prefix a writer chose does not matter: "x:c" is "c"), attributes by local name, and
 // text. A part with a document type declaration is refused, so that no entity is ever expanded.
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -33,6 +34,12 @@ class XmlHandler {
   virtual void End(std::string_view name) = 0;
   // Character data (UTF-8) inside the current element, possibly in several pieces.
   virtual void Text(std::string_view text) = 0;
+  // A chance to read the whole element at the start of `text` (its '<' and name first) without
+  // being told of it, for a handler that knows a common form of an element by heart: returns the
+  // bytes it has read, or 0 to be told of the element as ever (the default). What it reads must
+  // be well-formed XML and come to what the events would have told it. PlainXmlScanner asks
+  // within the root element; XmlStream never asks.
+  virtual std::size_t Element(std::string_view /*text*/) { return 0; }
 };
 
 // The name after its prefix ("c" of "x:c"; the name itself without one).

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
+#include <vector>
 
 namespace sorano {
 namespace {
@@ -87,6 +89,32 @@ TEST(Cp932Test, ALongTextIsConvertedToUtf8ByteForByteAsIconvConvertsIt) {
       }
     }
     ASSERT_EQ(ToUtf8(text), iconvUtf8(text));
+  }
+}
+
+TEST(Cp932Test, FromUtf8ConvertsAsIconvDoesCharacterByCharacter) {
+  // Every character of the basic plane, then malformed and unusual sequences among ASCII and
+  // Japanese, converted to a new text and in place.
+  std::string all;
+  for (std::uint32_t cp = 1; cp < 0x10000; ++cp) {
+    if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+    AppendUtf8(all, cp);
+    if (cp % 64 == 0) all.push_back(',');
+  }
+  const std::vector<std::string> texts = {
+      all,
+      "a\xff" "b\xe3\x81" "c\xe3\x81\xe3\x81\x82",  // cut short, then a whole あ
+      "\xed\xa0\x80" "x\xc0\xaf" "y\xe0\x80\xaf" "z",  // a surrogate, overlong forms
+      "あ😀い\xf0\x9f\x98" "う\xf4\x90\x80\x80" "え",     // beyond the plane, cut, too large
+      "東京都\x80\x80千代田区\xe3\x81",                          // stray continuations, cut at the end
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text.substr(0, 40));
+    const std::string expected = ConvertEncoding(text, "UTF-8", "CP932", "?");
+    EXPECT_EQ(FromUtf8(text), expected);
+    std::string inPlace = text;
+    FromUtf8InPlace(inPlace);
+    EXPECT_EQ(inPlace, expected);
   }
 }
 

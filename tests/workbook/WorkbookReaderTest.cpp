@@ -149,6 +149,52 @@ TEST(WorkbookReaderTest, APartBeyondPlainXmlIsReadWholeThroughExpatOnce) {
   EXPECT_EQ(RecordsOf(LoadZip(test::WorkbookItems({sheet2}, shared))), (Rows{{"x", "y"}}));
 }
 
+TEST(WorkbookReaderTest, CellsReadAtOnceGiveWhatExpatGivesWhereverTheInflatedPiecesEnd) {
+  // Rows of the cells read at once and of forms near them that are read as events, over more
+  // than a megabyte of XML, so that pieces of the inflated part end inside tags, values and
+  // references of every kind; the same sheet with a comment at its end is read by expat alone.
+  const std::string styles =
+      "<styleSheet><numFmts><numFmt numFmtId=\"170\" formatCode=\"000-0000\"/></numFmts>"
+      "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"170\"/><xf numFmtId=\"14\"/></cellXfs>"
+      "</styleSheet>";
+  const std::string shared = "<sst><si><t>甲</t></si><si><t>乙&amp;丙</t></si></sst>";
+  std::string rows;
+  for (int r = 1; r <= 6000; ++r) {
+    const std::string n = std::to_string(r);
+    const std::string cells[] = {
+        "<c r=\"A" + n + "\" t=\"s\"><v>" + std::to_string(r % 2) + "</v></c>",
+        "<c r=\"B" + n + "\" s=\"1\"><v>" + std::to_string(r * 97 % 9999999) + "</v></c>",
+        "<c r=\"C" + n + "\" t=\"s\" s=\"0\"><v>1</v></c>",
+        "<c r=\"D" + n + "\" s=\"2\" t=\"n\"><v>4" + n + ".5</v></c>",
+        "<c r=\"E" + n + "\"><v>-1.5E+" + std::to_string(r % 30) + "</v></c>",
+        // Read as events: a space before '>', a value of another shape, an inline string, no
+        // reference, a reference in lower case.
+        "<c r=\"F" + n + "\" t=\"s\" ><v>0</v></c>",
+        "<c r=\"G" + n + "\"><v>&#49;" + n + "</v></c>",
+        "<c r=\"H" + n + "\" t=\"inlineStr\"><is><t>丁" + n + "</t></is></c>",
+        "<c><v>" + n + "</v></c>",
+        "<c r=\"j" + n + "\" t=\"b\"><v>1</v></c>",
+    };
+    rows += "<row r=\"" + n + "\">";
+    // Each row leaves out a different cell, so that the rows differ in length.
+    for (int c = 0; c < 10; ++c) {
+      if (c != r % 11) rows += cells[c];
+    }
+    rows += "</row>";
+  }
+  const std::string sheet = test::SheetXml(rows);
+  ASSERT_GT(sheet.size(), std::size_t{1} << 20);
+  const Rows quick = RecordsOf(LoadZip(test::WorkbookItems({sheet}, shared, styles)));
+  const Rows expat =
+      RecordsOf(LoadZip(test::WorkbookItems({test::SheetXml(rows, "<!-- -->")}, shared, styles)));
+  ASSERT_EQ(quick.size(), 6000u);
+  // The first row leaves out the second cell.
+  EXPECT_EQ(quick[0], (Rows{{"乙&丙", "", "乙&丙", "1900/2/10", "-15", "甲", "11", "丁1", "1",
+                            "TRUE"}}[0]));
+  EXPECT_EQ(quick[1][1], "000-0194");
+  EXPECT_TRUE(quick == expat);
+}
+
 TEST(WorkbookReaderTest, EveryRecordSplitsIntoItsCellsWhateverTheyHold) {
   // Quotes, commas, blanks and spaces of every kind are written so that the split gives them
   // back, and a row of the widest sheet's width.
