@@ -502,6 +502,8 @@ class SheetHandler : public XmlHandler {
     Value_.clear();
     HasValue_ = false;
     InInline_ = false;
+    // An inline cell without its <is> must not show the previous inline cell's text.
+    InlineValue_.clear();
     std::uint32_t column = NextColumn_, row = Row_;
     if (r && !ParseReference(*r, column, row)) Damaged("セル番地「" + std::string(*r) + "」");
     if (!r && column >= MaxColumns) Damaged("列が多すぎます");

@@ -208,6 +208,14 @@ TEST(WorkbookReaderTest, EveryRecordSplitsIntoItsCellsWhateverTheyHold) {
             (Rows{{"\"a\",b", "  x  ", "\"", "", ""}, {"", "", "", "", "e"}}));
 }
 
+TEST(WorkbookReaderTest, AnInlineCellWithoutItsTextIsEmptyNotTheCellBefore) {
+  // No spreadsheet writes the value of an inline cell in <v>, but a generator may.
+  const std::string sheet = test::SheetXml(
+      "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a</t></is></c>"
+      "<c r=\"B1\" t=\"inlineStr\"><v>b</v></c></row>");
+  EXPECT_EQ(RecordsOf(LoadZip(test::WorkbookItems({sheet}))), (Rows{{"a"}}));
+}
+
 TEST(WorkbookReaderTest, AStringItemInsideAnUnfinishedOneTakesItsPlace) {
   // Well-formed, though no writer makes it: the inner item stands, its escapes replaced once.
   const std::string shared = "<sst><si><t>a</t><si><t>b</t></si></si><si><t>c</t></si></sst>";
