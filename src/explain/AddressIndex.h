@@ -271,7 +271,8 @@ class AddressIndex {
   // The areas that are the one area of a whole town, by code; and
   // a bit for each code that has one (bit n of word n / 64 for code n).
   IndexTable<std::uint32_t> PlainAreas_;
-  std::vector<std::uint64_t> PlainCodes_;
+  IndexTable<std::uint32_t> PlainAreaCodes_;  // the code of each of PlainAreas_, in its order
+  IndexTable<std::uint64_t> PlainCodes_;
   std::size_t LongestCityKey_ = 0;
 };
 

@@ -123,6 +123,8 @@ void AddressIndex::SaveTo(std::string& out) const {
     }
   }
   PlainAreas_.Save(w);
+  PlainAreaCodes_.Save(w);
+  PlainCodes_.Save(w);
 }
 
 std::optional<AddressIndex> AddressIndex::LoadFrom(std::string_view saved,
@@ -197,7 +199,8 @@ std::optional<AddressIndex> AddressIndex::LoadFrom(std::string_view saved,
       b.Area = r.U32();
     }
   }
-  if (!index.PlainAreas_.Load(r, backing) || !r.AtEnd() || !index.HoldsTogether()) {
+  if (!index.PlainAreas_.Load(r, backing) || !index.PlainAreaCodes_.Load(r, backing) ||
+      !index.PlainCodes_.Load(r, backing) || !r.AtEnd() || !index.HoldsTogether()) {
     return std::nullopt;
   }
   index.DeriveLoaded();
@@ -205,10 +208,6 @@ std::optional<AddressIndex> AddressIndex::LoadFrom(std::string_view saved,
 }
 
 void AddressIndex::DeriveLoaded() {
-  PlainCodes_.assign(CodeBits, 0);
-  for (const std::uint32_t a : PlainAreas_) {
-    PlainCodes_[Areas_[a].Code >> 6] |= std::uint64_t{1} << (Areas_[a].Code & 63);
-  }
   for (const std::string& p : Prefectures_) PrefectureKeys_.push_back(FoldNotation(p, IndexFolds));
   for (const CityKey& k : CityKeys_) LongestCityKey_ = std::max(LongestCityKey_, k.Key.size());
   CityKeyLengths_.assign(LongestCityKey_ + 1, false);
@@ -279,9 +278,10 @@ bool AddressIndex::HoldsTogether() const {
       if (b.Area >= areas) return false;
     }
   }
-  if (!areasOnly(PlainAreas_)) return false;
-  for (const std::uint32_t a : PlainAreas_) {
-    if (Areas_[a].Code >= CodeBits * 64) return false;
+  // A code below ten million has its bit, and each plain area its code.
+  if (!areasOnly(PlainAreas_) || PlainAreaCodes_.size() != PlainAreas_.size() ||
+      PlainCodes_.size() != CodeBits) {
+    return false;
   }
   // The areas of one key are chained by Next: every chain ends.
   enum : std::uint8_t { Unseen, OnPath, Ends };
