@@ -130,9 +130,10 @@ struct SourceContent {
 SourceContent ReadSource(const std::string& sourcePath) {
   SourceContent content;
   try {
-    const WholeFile file(sourcePath, FileKinds::RegularOnly);
-    content.Size = file.Text().size();
-    content.Hash = ContentHash(file.Text());
+    // Only its fingerprint is wanted: it is not kept in memory.
+    std::size_t size = 0;
+    content.Hash = HashWholeFile(sourcePath, size);
+    content.Size = size;
     content.Readable = true;
   } catch (const Error&) {
     content.Readable = false;
