@@ -75,7 +75,9 @@ std::string Vouched(std::string_view payload) {
   std::string file;
   ByteWriter w(file);
   w.Raw(Magic.data(), Magic.size());
-  w.U32(1);
+  // The version this build reads, and the zeros after it.
+  w.U32(3);
+  w.U32(0);
   w.U64(payload.size());
   w.U64(ContentHash(payload));
   for (const std::uint64_t identity :

@@ -597,8 +597,11 @@ void AddressIndex::MarkPlainCodes(const std::vector<char>& first) {
     byCode[k] = (std::uint64_t{Areas_[PlainAreas_[k]].Code} << 32) | PlainAreas_[k];
   }
   std::sort(byCode.begin(), byCode.end());
+  PlainAreaCodes_.clear();
+  PlainAreaCodes_.reserve(byCode.size());
   for (std::size_t k = 0; k < byCode.size(); ++k) {
     PlainAreas_[k] = static_cast<std::uint32_t>(byCode[k]);
+    PlainAreaCodes_.push_back(static_cast<std::uint32_t>(byCode[k] >> 32));
   }
 }
 
@@ -1044,14 +1047,17 @@ bool AddressIndex::NamesPlainTown(std::string_view code, std::string_view addres
   const std::uint32_t number = CodeNumber(code);
   if (((PlainCodes_[number >> 6] >> (number & 63)) & 1) == 0) return false;
   static const std::string large = FromUtf8("大字"), aza = FromUtf8("字");
-  auto first = std::lower_bound(
-      PlainAreas_.begin(), PlainAreas_.end(), number,
-      [this](std::uint32_t area, std::uint32_t n) { return Areas_[area].Code < n; });
+  // The codes alone are searched, in a table small enough to stay near the processor.
+  const std::size_t first =
+      static_cast<std::size_t>(std::lower_bound(PlainAreaCodes_.begin(), PlainAreaCodes_.end(),
+                                                number) -
+                               PlainAreaCodes_.begin());
   // The address as written first (most are written in full width, as the file is), else in
   // full width.
   auto names = [&](std::string_view text) {
-    for (auto at = first; at != PlainAreas_.end() && Areas_[*at].Code == number; ++at) {
-      const Area& area = Areas_[*at];
+    for (std::size_t k = first; k < PlainAreaCodes_.size() && PlainAreaCodes_[k] == number;
+         ++k) {
+      const Area& area = Areas_[PlainAreas_[k]];
       const std::string_view city = Cities_[area.City].Name;
       const std::string_view stem = Records_->Text(area.Town, area.TownLength);
       // Most addresses begin with the prefecture and the city.

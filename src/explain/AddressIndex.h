@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "explain/IndexTable.h"
 #include "explain/TownArea.h"
 #include "postal/PrefectureRecords.h"
 
@@ -81,10 +82,12 @@ class AddressIndex {
   // The index the bytes `saved` (SaveTo) hold over `records`, whose group k is the prefecture
   // `prefectures[k]`: they must have been saved by this very build of the program from the same
   // records. Nullopt when they were not, or do not hold together (every place and text they
-  // name is checked, and every chain of areas to end).
+  // name is checked, and every chain of areas to end). With `backing`, which must keep the bytes
+  // of `saved` alive, the large tables are used where they lie in them instead of copied.
   static std::optional<AddressIndex> LoadFrom(std::string_view saved,
                                               std::shared_ptr<const PrefectureRecords> records,
-                                              std::vector<std::string> prefectures);
+                                              std::vector<std::string> prefectures,
+                                              std::shared_ptr<const void> backing = {});
   // Appends the index to `out` as LoadFrom reads it. The same index gives the same bytes.
   void SaveTo(std::string& out) const;
 
@@ -137,7 +140,8 @@ class AddressIndex {
     bool SuffixLeftOut = false;
     // Its key begins a longer key of its city (富沢 of 富沢南).
     bool BeginsLonger = false;
-    long Floor = 0;
+    std::uint8_t Unused = 0;  // so that a saved area has no byte left unset
+    std::int64_t Floor = 0;
   };
   // What the address says of an area.
   enum class Evidence : std::uint8_t {
@@ -250,23 +254,25 @@ class AddressIndex {
   std::shared_ptr<const PrefectureRecords> Records_;
   std::vector<std::string> Prefectures_;
   std::vector<std::string> PrefectureKeys_;  // folded
-  std::vector<Area> Areas_;
-  std::string Keys_;
+  // The large tables are used where a loaded index lies (see IndexTable).
+  IndexTable<Area> Areas_;
+  IndexTable<char> Keys_;
   std::vector<NumberRange> Ranges_;
-  std::vector<Span> Names_;
+  IndexTable<Span> Names_;
   std::vector<City> Cities_;
   std::vector<CityKey> CityKeys_;     // folded name, and its shorter namings -> cities
-  std::vector<Slot> CitySlots_;       // over CityKeys_
+  IndexTable<Slot> CitySlots_;        // over CityKeys_
   std::vector<bool> CityKeyLengths_;  // [n]: some city key is n bytes long
   // The first area of each key of a city, the city's slots at most half full: a city's towns
   // are looked up, and put in, together.
-  std::vector<Slot> TownSlots_;
+  IndexTable<Slot> TownSlots_;
   // The buildings found from a town, by the town's first area.
   std::unordered_map<std::uint32_t, std::vector<Building>> Buildings_;
   // The areas that are the one area of a whole town, by code; and
   // a bit for each code that has one (bit n of word n / 64 for code n).
-  std::vector<std::uint32_t> PlainAreas_;
-  std::vector<std::uint64_t> PlainCodes_;
+  IndexTable<std::uint32_t> PlainAreas_;
+  IndexTable<std::uint32_t> PlainAreaCodes_;  // the code of each of PlainAreas_, in its order
+  IndexTable<std::uint64_t> PlainCodes_;
   std::size_t LongestCityKey_ = 0;
 };
 

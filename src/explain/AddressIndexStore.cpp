@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 #include "explain/AddressIndex.h"
 #include "explain/Notation.h"
@@ -19,14 +21,7 @@ namespace {
 constexpr std::string_view Magic = "SORANOIX";
 constexpr std::uint32_t CodeBits = 10000000 / 64 + 1;
 
-// An area and a number range as saved: fixed sizes, every byte set.
-struct SavedArea {
-  std::uint32_t Fields[11];
-  std::uint8_t Kind, Flags;
-  std::uint16_t Zero;
-  std::int64_t Floor;
-};
-static_assert(sizeof(SavedArea) == 56);
+// A number range as saved: a fixed size, every byte set.
 struct SavedRange {
   std::int64_t Low, High, SubLow, SubHigh;
   std::uint32_t Unit, Zero;
@@ -69,34 +64,23 @@ bool LoadTable(ByteReader& r, std::vector<T>& items) {
 }  // namespace
 
 void AddressIndex::SaveTo(std::string& out) const {
+  // The areas are saved as they are held, every byte set, and read back in place.
+  static_assert(sizeof(Area) == 56 && std::is_standard_layout_v<Area>);
   ByteWriter w(out);
   w.Raw(Magic.data(), Magic.size());
   w.Text(IndexBuild);
   w.U64(Records_ ? Records_->Count() : 0);
   w.U64(Records_ ? Records_->TextSize() : 0);
   w.U32(static_cast<std::uint32_t>(Prefectures_.size()));
-  std::vector<SavedArea> areas(Areas_.size());
-  for (std::size_t k = 0; k < Areas_.size(); ++k) {
-    const Area& a = Areas_[k];
-    SavedArea& saved = areas[k];
-    const std::uint32_t fields[11] = {a.Code,  a.City,       a.Key,   a.KeyLength,
-                                      a.Next,  a.Ranges,     a.RangeCount, a.Names,
-                                      a.NameCount, a.Town,   a.TownLength};
-    std::memcpy(saved.Fields, fields, sizeof fields);
-    saved.Kind = static_cast<std::uint8_t>(a.Kind);
-    saved.Flags = static_cast<std::uint8_t>((a.SuffixLeftOut ? 1 : 0) | (a.BeginsLonger ? 2 : 0));
-    saved.Zero = 0;
-    saved.Floor = a.Floor;
-  }
-  SaveTable(w, areas);
-  w.Text(Keys_);
+  Areas_.Save(w);
+  Keys_.Save(w);
   std::vector<SavedRange> ranges(Ranges_.size());
   for (std::size_t k = 0; k < Ranges_.size(); ++k) {
     const NumberRange& n = Ranges_[k];
     ranges[k] = {n.Low, n.High, n.SubLow, n.SubHigh, static_cast<std::uint32_t>(n.Unit), 0};
   }
   SaveTable(w, ranges);
-  SaveTable(w, Names_);
+  Names_.Save(w);
   const char* const arena = Records_ ? Records_->Text(0, 0).data() : nullptr;
   w.U32(static_cast<std::uint32_t>(Cities_.size()));
   for (const City& c : Cities_) {
@@ -122,8 +106,8 @@ void AddressIndex::SaveTo(std::string& out) const {
       w.U32(static_cast<std::uint32_t>(ref.Naming));
     }
   }
-  SaveTable(w, CitySlots_);
-  SaveTable(w, TownSlots_);
+  CitySlots_.Save(w);
+  TownSlots_.Save(w);
   // In order of their town, so that the same index gives the same bytes.
   std::vector<std::uint32_t> heads;
   for (const auto& [head, buildings] : Buildings_) heads.push_back(head);
@@ -138,12 +122,15 @@ void AddressIndex::SaveTo(std::string& out) const {
       w.U32(b.Area);
     }
   }
-  SaveTable(w, PlainAreas_);
+  PlainAreas_.Save(w);
+  PlainAreaCodes_.Save(w);
+  PlainCodes_.Save(w);
 }
 
 std::optional<AddressIndex> AddressIndex::LoadFrom(std::string_view saved,
                                                    std::shared_ptr<const PrefectureRecords> records,
-                                                   std::vector<std::string> prefectures) {
+                                                   std::vector<std::string> prefectures,
+                                                   std::shared_ptr<const void> backing) {
   if (!records) return std::nullopt;
   ByteReader r(saved);
   if (r.Take(Magic.size()) != Magic || r.Text() != IndexBuild || r.U64() != records->Count() ||
@@ -154,23 +141,8 @@ std::optional<AddressIndex> AddressIndex::LoadFrom(std::string_view saved,
   index.Records_ = std::move(records);
   index.Prefectures_ = std::move(prefectures);
   const std::size_t left = saved.size();
-  std::vector<SavedArea> areas;
-  if (!LoadTable(r, areas)) return std::nullopt;
-  index.Areas_.resize(areas.size());
-  for (std::size_t k = 0; k < areas.size(); ++k) {
-    const SavedArea& saved = areas[k];
-    Area& a = index.Areas_[k];
-    std::uint32_t* const fields[11] = {&a.Code,  &a.City,   &a.Key,        &a.KeyLength,
-                                       &a.Next,  &a.Ranges, &a.RangeCount, &a.Names,
-                                       &a.NameCount, &a.Town, &a.TownLength};
-    for (int f = 0; f < 11; ++f) *fields[f] = saved.Fields[f];
-    if (saved.Kind > static_cast<std::uint8_t>(TownKind::CityNumberNext)) return std::nullopt;
-    a.Kind = static_cast<TownKind>(saved.Kind);
-    a.SuffixLeftOut = (saved.Flags & 1) != 0;
-    a.BeginsLonger = (saved.Flags & 2) != 0;
-    a.Floor = static_cast<long>(saved.Floor);
-  }
-  index.Keys_ = r.Text();
+  if (!index.Areas_.Load(r, backing)) return std::nullopt;
+  if (!index.Keys_.Load(r, backing)) return std::nullopt;
   std::vector<SavedRange> ranges;
   if (!LoadTable(r, ranges)) return std::nullopt;
   index.Ranges_.resize(ranges.size());
@@ -181,7 +153,7 @@ std::optional<AddressIndex> AddressIndex::LoadFrom(std::string_view saved,
                         static_cast<BlockUnit>(saved.Unit), static_cast<long>(saved.SubLow),
                         static_cast<long>(saved.SubHigh)};
   }
-  if (!LoadTable(r, index.Names_)) return std::nullopt;
+  if (!index.Names_.Load(r, backing)) return std::nullopt;
   auto places = [&](std::vector<std::uint32_t>& out) {
     out.resize(Count(r, left, 4));
     for (std::uint32_t& p : out) p = r.U32();
@@ -215,7 +187,9 @@ std::optional<AddressIndex> AddressIndex::LoadFrom(std::string_view saved,
       ref.Naming = static_cast<CityNaming>(naming);
     }
   }
-  if (!LoadTable(r, index.CitySlots_) || !LoadTable(r, index.TownSlots_)) return std::nullopt;
+  if (!index.CitySlots_.Load(r, backing) || !index.TownSlots_.Load(r, backing)) {
+    return std::nullopt;
+  }
   const std::uint32_t heads = Count(r, left, 8);
   for (std::uint32_t h = 0; h < heads && r.Ok(); ++h) {
     std::vector<Building>& buildings = index.Buildings_[r.U32()];
@@ -225,7 +199,8 @@ std::optional<AddressIndex> AddressIndex::LoadFrom(std::string_view saved,
       b.Area = r.U32();
     }
   }
-  if (!LoadTable(r, index.PlainAreas_) || !r.AtEnd() || !index.HoldsTogether()) {
+  if (!index.PlainAreas_.Load(r, backing) || !index.PlainAreaCodes_.Load(r, backing) ||
+      !index.PlainCodes_.Load(r, backing) || !r.AtEnd() || !index.HoldsTogether()) {
     return std::nullopt;
   }
   index.DeriveLoaded();
@@ -233,10 +208,6 @@ std::optional<AddressIndex> AddressIndex::LoadFrom(std::string_view saved,
 }
 
 void AddressIndex::DeriveLoaded() {
-  PlainCodes_.assign(CodeBits, 0);
-  for (const std::uint32_t a : PlainAreas_) {
-    PlainCodes_[Areas_[a].Code >> 6] |= std::uint64_t{1} << (Areas_[a].Code & 63);
-  }
   for (const std::string& p : Prefectures_) PrefectureKeys_.push_back(FoldNotation(p, IndexFolds));
   for (const CityKey& k : CityKeys_) LongestCityKey_ = std::max(LongestCityKey_, k.Key.size());
   CityKeyLengths_.assign(LongestCityKey_ + 1, false);
@@ -249,10 +220,21 @@ bool AddressIndex::HoldsTogether() const {
   auto within = [](std::uint64_t at, std::uint64_t length, std::size_t size) {
     return at + length <= size;
   };
-  auto areasOnly = [&](const std::vector<std::uint32_t>& list) {
+  auto areasOnly = [&](const auto& list) {
     return std::all_of(list.begin(), list.end(), [&](std::uint32_t a) { return a < areas; });
   };
   for (const Area& a : Areas_) {
+    // The kind and the two flags are read as bytes first: only values a build writes are taken.
+    unsigned char kind = 0, suffixLeftOut = 0, beginsLonger = 0;
+    std::memcpy(&kind, reinterpret_cast<const unsigned char*>(&a) + offsetof(Area, Kind), 1);
+    std::memcpy(&suffixLeftOut,
+                reinterpret_cast<const unsigned char*>(&a) + offsetof(Area, SuffixLeftOut), 1);
+    std::memcpy(&beginsLonger,
+                reinterpret_cast<const unsigned char*>(&a) + offsetof(Area, BeginsLonger), 1);
+    if (kind > static_cast<unsigned char>(TownKind::CityNumberNext) || suffixLeftOut > 1 ||
+        beginsLonger > 1) {
+      return false;
+    }
     if (a.City >= Cities_.size() || !within(a.Key, a.KeyLength, Keys_.size()) ||
         (a.Next != NoArea && a.Next >= areas) || !within(a.Ranges, a.RangeCount, Ranges_.size()) ||
         !within(a.Names, a.NameCount, Names_.size()) || !within(a.Town, a.TownLength, text)) {
@@ -296,9 +278,10 @@ bool AddressIndex::HoldsTogether() const {
       if (b.Area >= areas) return false;
     }
   }
-  if (!areasOnly(PlainAreas_)) return false;
-  for (const std::uint32_t a : PlainAreas_) {
-    if (Areas_[a].Code >= CodeBits * 64) return false;
+  // A code below ten million has its bit, and each plain area its code.
+  if (!areasOnly(PlainAreas_) || PlainAreaCodes_.size() != PlainAreas_.size() ||
+      PlainCodes_.size() != CodeBits) {
+    return false;
   }
   // The areas of one key are chained by Next: every chain ends.
   enum : std::uint8_t { Unseen, OnPath, Ends };

@@ -41,7 +41,7 @@ void ExplainSetup::StartIndex(const CheckProgram& engine) {
         try {
           // The index the prepared form keeps, when this build made it from these records.
           std::optional<AddressIndex> loaded;
-          if (saved) loaded = AddressIndex::LoadFrom(*saved, records, prefectures);
+          if (saved) loaded = AddressIndex::LoadFrom(*saved, records, prefectures, saved);
           Index_ = loaded ? std::make_unique<AddressIndex>(std::move(*loaded))
                           : std::make_unique<AddressIndex>(std::move(records),
                                                            std::move(prefectures));

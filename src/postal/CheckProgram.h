@@ -141,7 +141,7 @@ class CheckProgram {
   bool FromPrepared() const { return FromPrepared_; }
   // What the prepared form the database came from keeps besides the records (see
   // CheckProgramOptions::PrepareExtra), shared read-only; empty otherwise.
-  std::shared_ptr<const std::string> PreparedExtra() const { return PreparedExtra_; }
+  std::shared_ptr<const std::string_view> PreparedExtra() const { return PreparedExtra_; }
 
   // Builds the database again from the postal data now installed, for a program that goes on
   // running (after an update): from `kenAllPath` when given (it then stays this engine's file),
@@ -227,7 +227,7 @@ class CheckProgram {
   bool BuildFailed_ = false;
   std::optional<KenAllDamage> Damage_;
   bool FromPrepared_ = false;
-  std::shared_ptr<const std::string> PreparedExtra_;
+  std::shared_ptr<const std::string_view> PreparedExtra_;
 
   std::vector<IndexEntry> Entries_;
   // Every prefecture's records as built, in one table; shared read-only with clones.

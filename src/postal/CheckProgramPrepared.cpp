@@ -57,11 +57,13 @@ void CheckProgram::SavePrepared(const std::vector<std::uint32_t>& placedAt,
     }
   }
   std::sort(db.NoListing.begin(), db.NoListing.end());
+  std::string extra;
   if (Options_.PrepareExtra) {
     std::vector<std::string> prefectures;
     for (const IndexEntry& e : Entries_) prefectures.push_back(e.Prefecture);
-    db.Extra = Options_.PrepareExtra(BuiltRecords_, prefectures);
+    extra = Options_.PrepareExtra(BuiltRecords_, prefectures);
   }
+  db.Extra = extra;
   SavePreparedDatabase(Options_.WritePreparedTo, db, source, sourceHash);
 }
 
@@ -89,7 +91,15 @@ bool CheckProgram::BuildFromPrepared(const std::string& kenAllPath) {
   }
   BuiltRecords_ = std::make_shared<PrefectureRecords>(std::move(db->Records));
   FromPrepared_ = true;
-  if (!db->Extra.empty()) PreparedExtra_ = std::make_shared<const std::string>(std::move(db->Extra));
+  if (!db->Extra.empty()) {
+    // The bytes stay where they were loaded, for as long as anyone holds them.
+    struct Held {
+      std::shared_ptr<const void> Backing;
+      std::string_view Bytes;
+    };
+    const auto held = std::make_shared<const Held>(Held{db->Backing, db->Extra});
+    PreparedExtra_ = std::shared_ptr<const std::string_view>(held, &held->Bytes);
+  }
   if (!Options_.InMemory) {
     // The work folder is written as a build from the file writes it.
     std::vector<bool> noListing(BuiltRecords_->Count(), false);

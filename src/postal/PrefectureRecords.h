@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +26,13 @@ class PrefectureRecords {
     std::uint32_t Group;               // the prefecture it belongs to, where several share
   };
 
+  PrefectureRecords() = default;
+  // Copies and moves keep tables that lie in a loaded form where they are, shared.
+  PrefectureRecords(const PrefectureRecords& other) { *this = other; }
+  PrefectureRecords(PrefectureRecords&& other) noexcept { *this = std::move(other); }
+  PrefectureRecords& operator=(const PrefectureRecords& other);
+  PrefectureRecords& operator=(PrefectureRecords&& other) noexcept;
+
   // Appends one record from its three texts.
   void Add(std::string_view code, std::string_view city, std::string_view town,
            std::uint32_t group = 0);
@@ -40,17 +49,19 @@ class PrefectureRecords {
   void SaveFinished(std::string& out) const;
 
   // Replaces everything by finished tables read from `in`, whose records name groups below
-  // `groupCount`. False (the records then unusable) when the tables do not hold together: a text
+  // `groupCount`. With `backing`, which must keep the bytes `in` reads alive, the tables are used
+  // where they lie (those the machine could not read there are copied); without, copied. False (the records then unusable) when the tables do not hold together: a text
   // outside the arena, a group out of range, runs that overlap or leave records out, a table
   // size Finish() would not choose, or too few bytes. The content itself (texts, keys) is the
   // caller's to vouch for, by a fingerprint of the bytes.
-  bool LoadFinished(ByteReader& in, std::uint32_t groupCount);
+  bool LoadFinished(ByteReader& in, std::uint32_t groupCount,
+                    std::shared_ptr<const void> backing = {});
 
   // The number of records.
-  std::size_t Count() const { return Records_.size(); }
+  std::size_t Count() const { return RecordView_.size(); }
 
   // The record at place `k` (k < Count()), in Finish() order.
-  const Record& At(std::size_t k) const { return Records_[k]; }
+  const Record& At(std::size_t k) const { return RecordView_[k]; }
 
   // Replaces everything by the records of a file's lines (already decoded to code page 932).
   // Throws StringListError when a line has fewer than three fields.
@@ -59,14 +70,14 @@ class PrefectureRecords {
   // Calls visit(record) for every record whose code equals `code`, in Finish() order.
   template <typename Visit>
   void ForEachWithCode(std::string_view code, Visit&& visit) const {
-    if (Slots_.empty()) return;
+    if (SlotView_.empty()) return;
     const std::uint64_t key = KeyOf(code);
-    for (std::size_t s = Hash(key) & (Slots_.size() - 1);; s = (s + 1) & (Slots_.size() - 1)) {
-      const Slot& slot = Slots_[s];
+    for (std::size_t s = Hash(key) & (SlotView_.size() - 1);; s = (s + 1) & (SlotView_.size() - 1)) {
+      const Slot& slot = SlotView_[s];
       if (slot.Count == 0) return;
       if (slot.Key != key) continue;
       for (std::uint32_t k = slot.First; k < slot.First + slot.Count; ++k) {
-        const Record& r = Records_[k];
+        const Record& r = RecordView_[k];
         // Equal keys and equal lengths up to eight bytes are equal codes.
         if (r.CodeLength == code.size() &&
             (code.size() <= 8 || Text(r.Code, r.CodeLength) == code)) {
@@ -82,13 +93,13 @@ class PrefectureRecords {
   // reads what the one before fetched, so they are meant to be taken some lookups apart, in this
   // order. They change nothing.
   void PrefetchSlot(std::uint64_t key) const {
-    if (!Slots_.empty()) Prefetch(&Slots_[Hash(key) & (Slots_.size() - 1)]);
+    if (!SlotView_.empty()) Prefetch(&SlotView_[Hash(key) & (SlotView_.size() - 1)]);
   }
   void PrefetchRecords(std::uint64_t key) const {
     const Slot* slot = FindSlot(key);
     if (slot == nullptr) return;
-    Prefetch(&Records_[slot->First]);
-    Prefetch(&Records_[slot->First + slot->Count - 1]);
+    Prefetch(&RecordView_[slot->First]);
+    Prefetch(&RecordView_[slot->First + slot->Count - 1]);
   }
   void PrefetchTexts(std::uint64_t key) const {
     const Slot* slot = FindSlot(key);
@@ -96,10 +107,10 @@ class PrefectureRecords {
     // A few records are enough: a code rarely has more, and those that do are read in order.
     const std::uint32_t end = slot->First + std::min<std::uint32_t>(slot->Count, 4);
     for (std::uint32_t k = slot->First; k < end; ++k) {
-      const Record& r = Records_[k];
-      Prefetch(Arena_.data() + r.City);
-      Prefetch(Arena_.data() + r.Town);
-      if (r.Shown != r.Town) Prefetch(Arena_.data() + r.Shown);
+      const Record& r = RecordView_[k];
+      Prefetch(ArenaView_.data() + r.City);
+      Prefetch(ArenaView_.data() + r.Town);
+      if (r.Shown != r.Town) Prefetch(ArenaView_.data() + r.Shown);
     }
   }
 
@@ -115,14 +126,14 @@ class PrefectureRecords {
   }
 
   std::string_view Text(std::uint32_t offset, std::uint32_t length) const {
-    return std::string_view(Arena_).substr(offset, length);
+    return ArenaView_.substr(offset, length);
   }
   // The bytes of all the texts; Text(offset, length) is within them when offset + length is at
   // most this.
-  std::size_t TextSize() const { return Arena_.size(); }
+  std::size_t TextSize() const { return ArenaView_.size(); }
 
  private:
-  // One key of the open-addressing table: where its records stand in Records_.
+  // One key of the open-addressing table: where its records stand in the record table.
   struct Slot {
     std::uint64_t Key = 0;
     std::uint32_t First = 0;
@@ -140,9 +151,9 @@ class PrefectureRecords {
 
   // The slot of `key`, or null when no record has that key.
   const Slot* FindSlot(std::uint64_t key) const {
-    if (Slots_.empty()) return nullptr;
-    for (std::size_t s = Hash(key) & (Slots_.size() - 1);; s = (s + 1) & (Slots_.size() - 1)) {
-      const Slot& slot = Slots_[s];
+    if (SlotView_.empty()) return nullptr;
+    for (std::size_t s = Hash(key) & (SlotView_.size() - 1);; s = (s + 1) & (SlotView_.size() - 1)) {
+      const Slot& slot = SlotView_[s];
       if (slot.Count == 0) return nullptr;
       if (slot.Key == key) return &slot;
     }
@@ -153,10 +164,23 @@ class PrefectureRecords {
     return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> SlotShift_);
   }
 
+  // Points the views at the tables this object holds.
+  void UseOwn() {
+    ArenaView_ = Arena_;
+    RecordView_ = Records_;
+    SlotView_ = Slots_;
+  }
+
+  // The tables as built (or copied from a loaded form).
   std::string Arena_;
   std::vector<Record> Records_;
-  std::vector<Slot> Slots_;  // a power of two in size, at most half full
-  unsigned SlotShift_ = 60;  // 64 - log2(Slots_.size())
+  std::vector<Slot> Slots_;
+  // What lookups read: the tables above, or those of a loaded form that Backing_ keeps.
+  std::string_view ArenaView_;
+  std::span<const Record> RecordView_;
+  std::span<const Slot> SlotView_;  // a power of two in size, at most half full
+  std::shared_ptr<const void> Backing_;
+  unsigned SlotShift_ = 60;  // 64 - log2(SlotView_.size())
 };
 
 }  // namespace sorano

@@ -28,6 +28,9 @@ class ByteWriter {
   void Raw(const void* data, std::size_t size) {
     Out_.append(static_cast<const char*>(data), size);
   }
+  // Zero bytes up to the next multiple of `n` of the output's size, so that a table that follows
+  // can be used where it lies.
+  void Align(std::size_t n) { Out_.append((n - Out_.size() % n) % n, '\0'); }
 
  private:
   void Number(std::uint64_t v, int bytes) {
@@ -57,6 +60,8 @@ class ByteReader {
     At_ += static_cast<std::size_t>(size);
     return s;
   }
+  // Skips to the next multiple of `n` from the start, as ByteWriter::Align wrote.
+  void Align(std::size_t n) { Take((n - At_ % n) % n); }
   // False once anything was read past the end.
   bool Ok() const { return Ok_; }
   // True when everything was read, and nothing past the end.

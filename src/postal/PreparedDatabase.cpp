@@ -11,10 +11,12 @@ namespace sorano {
 namespace {
 
 constexpr std::string_view Magic = "SORANOPF";
-constexpr std::uint32_t FormatVersion = 2;
-// Magic, version, payload size and fingerprint, the source's identity (five numbers) and
-// fingerprint.
-constexpr std::size_t HeaderSize = 8 + 4 + 8 + 8 + 5 * 8 + 8;
+// 3: the tables lie aligned, the slot table whole, so that a load uses them where they are.
+constexpr std::uint32_t FormatVersion = 3;
+// Magic, version, four zero bytes (so that the payload starts at a multiple of eight), payload
+// size and fingerprint, the source's identity (five numbers) and fingerprint.
+constexpr std::size_t HeaderSize = 8 + 4 + 4 + 8 + 8 + 5 * 8 + 8;
+static_assert(HeaderSize % 8 == 0);
 
 void SaveIdentity(ByteWriter& w, const FileIdentity& id) {
   w.U64(id.Device);
@@ -45,7 +47,9 @@ bool LoadPlaces(ByteReader& r, std::uint32_t count, std::uint32_t limit,
   return r.Ok();
 }
 
-bool LoadPayload(std::string_view payload, PreparedDatabase& db) {
+// Reads `payload`, which `backing` keeps alive, into `db`, whose tables then lie in it.
+bool LoadPayload(std::string_view payload, const std::shared_ptr<const void>& backing,
+                 PreparedDatabase& db) {
   ByteReader r(payload);
   const std::uint32_t entryCount = r.U32();
   if (!r.Ok() || entryCount > payload.size()) return false;
@@ -55,7 +59,7 @@ bool LoadPayload(std::string_view payload, PreparedDatabase& db) {
     e.Max = r.Text();
     e.Prefecture = r.Text();
   }
-  if (!r.Ok() || !db.Records.LoadFinished(r, entryCount)) return false;
+  if (!r.Ok() || !db.Records.LoadFinished(r, entryCount, backing)) return false;
   const auto count = static_cast<std::uint32_t>(db.Records.Count());
   if (!LoadPlaces(r, count, count, db.FileOrder)) return false;
   // Every record has exactly one place in the file's order.
@@ -69,7 +73,11 @@ bool LoadPayload(std::string_view payload, PreparedDatabase& db) {
   for (std::size_t k = 1; k < db.NoListing.size(); ++k) {
     if (db.NoListing[k] <= db.NoListing[k - 1]) return false;
   }
-  db.Extra = r.Take(r.U64());
+  const std::uint64_t extraSize = r.U64();
+  // Where its maker's tables can be read in place, as at the start of a text of its own.
+  r.Align(8);
+  db.Extra = r.Take(extraSize);
+  db.Backing = backing;
   return r.AtEnd();
 }
 
@@ -94,6 +102,7 @@ void SavePreparedDatabase(const std::string& path, const PreparedDatabase& db,
   p.U32(static_cast<std::uint32_t>(db.NoListing.size()));
   for (std::uint32_t place : db.NoListing) p.U32(place);
   p.U64(db.Extra.size());
+  p.Align(8);
   p.Raw(db.Extra.data(), db.Extra.size());
 
   std::string file;
@@ -101,6 +110,7 @@ void SavePreparedDatabase(const std::string& path, const PreparedDatabase& db,
   ByteWriter w(file);
   w.Raw(Magic.data(), Magic.size());
   w.U32(FormatVersion);
+  w.U32(0);
   w.U64(payload.size());
   w.U64(ContentHash(payload));
   SaveIdentity(w, source);
@@ -120,9 +130,10 @@ struct SourceContent {
 SourceContent ReadSource(const std::string& sourcePath) {
   SourceContent content;
   try {
-    const WholeFile file(sourcePath, FileKinds::RegularOnly);
-    content.Size = file.Text().size();
-    content.Hash = ContentHash(file.Text());
+    // Only its fingerprint is wanted: it is not kept in memory.
+    std::size_t size = 0;
+    content.Hash = HashWholeFile(sourcePath, size);
+    content.Size = size;
     content.Readable = true;
   } catch (const Error&) {
     content.Readable = false;
@@ -139,14 +150,17 @@ std::optional<PreparedDatabase> LoadForm(const std::string& path, const std::str
     return std::nullopt;
   }
   result = PreparedState::Damaged;
-  std::optional<WholeFile> file;
+  // Kept as read: the tables are used where they lie in it.
+  std::shared_ptr<const WholeFile> file;
   try {
-    file.emplace(path, FileKinds::RegularOnly);
+    file = std::make_shared<const WholeFile>(path, FileKinds::RegularOnly);
   } catch (const Error&) {
     return std::nullopt;
   }
   ByteReader header(file->Text());
-  if (header.Take(Magic.size()) != Magic || header.U32() != FormatVersion) return std::nullopt;
+  if (header.Take(Magic.size()) != Magic || header.U32() != FormatVersion || header.U32() != 0) {
+    return std::nullopt;
+  }
   const std::uint64_t payloadSize = header.U64();
   const std::uint64_t payloadHash = header.U64();
   // Of the source's identity only the size is relied on: an edit in place whose times are set
@@ -166,7 +180,7 @@ std::optional<PreparedDatabase> LoadForm(const std::string& path, const std::str
         hash = ContentHash(payload);
         if (!source) source = ReadSource(sourcePath);
       },
-      [&] { loaded = LoadPayload(payload, db); });
+      [&] { loaded = LoadPayload(payload, file, db); });
   if (hash != payloadHash) return std::nullopt;
   // Tied to its source: the same content (the file it was made from, a copy, a restore).
   if (!source->Readable || source->Size != static_cast<std::uint64_t>(stored.Size) ||

@@ -6,8 +6,10 @@
 // time it is read.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/FileSystem.h"
@@ -32,7 +34,11 @@ struct PreparedDatabase {
   std::vector<std::uint32_t> NoListing;
   // What another part of the program made from the records and keeps with them (the address
   // index), as its bytes; empty when nothing. The form vouches for these bytes as for the rest.
-  std::string Extra;
+  // Loaded, they lie in the form's bytes, which Backing keeps.
+  std::string_view Extra;
+  // The loaded form's bytes, in which Extra and the records' tables lie; null when the database
+  // was not loaded (Extra then lies wherever its maker keeps it).
+  std::shared_ptr<const void> Backing;
 };
 
 // How a prepared form stands against its postal file.

@@ -26,20 +26,30 @@ std::uint64_t Round(std::uint64_t lane, std::uint64_t word) {
 
 }  // namespace
 
-std::uint64_t ContentHash(std::string_view bytes) {
-  const char* p = bytes.data();
-  const char* const end = p + bytes.size();
-  // Four independent lanes keep the processor's multipliers busy on large files.
-  std::uint64_t a = Prime1 + Prime2, b = Prime2, c = 0, d = 0 - Prime1;
+ContentHasher::ContentHasher()
+    // Four independent lanes keep the processor's multipliers busy on large files.
+    : A_(Prime1 + Prime2), B_(Prime2), C_(0), D_(0 - Prime1) {}
+
+void ContentHasher::Add(std::string_view piece) {
+  const char* p = piece.data();
+  const char* const end = p + piece.size();
   while (end - p >= 32) {
-    a = Round(a, Word(p));
-    b = Round(b, Word(p + 8));
-    c = Round(c, Word(p + 16));
-    d = Round(d, Word(p + 24));
+    A_ = Round(A_, Word(p));
+    B_ = Round(B_, Word(p + 8));
+    C_ = Round(C_, Word(p + 16));
+    D_ = Round(D_, Word(p + 24));
     p += 32;
   }
-  std::uint64_t h = Rotate(a, 1) + Rotate(b, 7) + Rotate(c, 12) + Rotate(d, 18);
-  h += static_cast<std::uint64_t>(bytes.size());
+  Size_ += piece.size();
+  TailSize_ = static_cast<std::size_t>(end - p);
+  if (TailSize_ != 0) std::memcpy(Tail_, p, TailSize_);
+}
+
+std::uint64_t ContentHasher::Finish() const {
+  const char* p = Tail_;
+  const char* const end = Tail_ + TailSize_;
+  std::uint64_t h = Rotate(A_, 1) + Rotate(B_, 7) + Rotate(C_, 12) + Rotate(D_, 18);
+  h += Size_;
   while (end - p >= 8) {
     h = Rotate(h ^ Round(0, Word(p)), 27) * Prime1 + Prime3;
     p += 8;
@@ -54,6 +64,12 @@ std::uint64_t ContentHash(std::string_view bytes) {
   h *= Prime3;
   h ^= h >> 32;
   return h;
+}
+
+std::uint64_t ContentHash(std::string_view bytes) {
+  ContentHasher hasher;
+  hasher.Add(bytes);
+  return hasher.Finish();
 }
 
 std::string HashDigits(std::uint64_t hash) {

@@ -14,6 +14,7 @@
 #include <random>
 
 #include "stringlist/Concurrent.h"
+#include "stringlist/ContentHash.h"
 #include "stringlist/Errors.h"
 
 namespace sorano {
@@ -243,6 +244,45 @@ WholeFile::WholeFile(const std::string& path, FileKinds kinds,
   }
   // A file still being written is not taken half done.
   throw FileOpenError(path, KeptChangingReason);
+}
+
+std::uint64_t HashWholeFile(const std::string& path, std::size_t& size) {
+  {
+    Fd fd{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+    if (fd.Value < 0) throw FileOpenError(path, errno);
+    timespec started{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &started);
+    struct stat before {};
+    if (::fstat(fd.Value, &before) != 0) throw FileOpenError(path, errno);
+    if (S_ISDIR(before.st_mode)) throw FileOpenError(path, EISDIR);
+    if (!S_ISREG(before.st_mode)) throw FileOpenError(path, NotRegularFileReason);
+    if (!ChangedJustBefore(before, started)) {
+      // A multiple of 32 bytes, as ContentHasher takes its pieces.
+      constexpr std::size_t Piece = std::size_t{1} << 18;
+      const std::unique_ptr<char[]> buffer(new char[Piece]);
+      ContentHasher hasher;
+      std::size_t done = 0;
+      for (;;) {
+        int err = 0;
+        const std::size_t got =
+            ReadAt(fd.Value, buffer.get(), Piece, static_cast<off_t>(done), err);
+        if (err != 0) throw FileOpenError(path, err);
+        hasher.Add(std::string_view(buffer.get(), got));
+        done += got;
+        // Fewer bytes than asked for: the end.
+        if (got < Piece) break;
+      }
+      struct stat after {};
+      if (::fstat(fd.Value, &after) != 0) throw FileOpenError(path, errno);
+      if (SameVersion(before, after) && static_cast<off_t>(done) == before.st_size) {
+        size = done;
+        return hasher.Finish();
+      }
+    }
+  }
+  const WholeFile file(path, FileKinds::RegularOnly);
+  size = file.Text().size();
+  return ContentHash(file.Text());
 }
 
 void WriteWholeFile(const std::string& path, std::string_view data, WriteMode mode) {

@@ -61,6 +61,12 @@ void WriteWholeFile(const std::string& path, std::string_view data,
 // given) is asked; returns 0, or the errno value of the failure (EINTR when it said yes).
 int WriteAllTo(int fd, std::string_view data, const std::function<bool()>& interrupted = {});
 
+// The ContentHash of the content of the regular file at `path`, whose size is put in `size`,
+// taken of one version of the file as WholeFile reads one but through a small buffer, piece by
+// piece: no memory of the file's size is filled. A file that changes during the read, or changed
+// just before it, is read again as WholeFile reads it. Throws as ReadWholeFile.
+std::uint64_t HashWholeFile(const std::string& path, std::size_t& size);
+
 // The folder part of `path`: "." when it has none, "/" for a file in the root.
 std::string FolderOf(const std::string& path);
 

@@ -125,6 +125,17 @@ TEST(AddressIndexTest, ASavedIndexLoadsBackAsTheSameIndex) {
   std::string again;
   loaded->SaveTo(again);
   EXPECT_EQ(again, saved);
+  // Used where the bytes lie, which the index keeps for as long as it lives, moved or not.
+  auto held = std::make_shared<const std::string>(saved);
+  auto inPlace = AddressIndex::LoadFrom(*held, records, PrefectureNames(fixture.Engine()), held);
+  held.reset();
+  ASSERT_TRUE(inPlace.has_value());
+  const AddressIndex moved = std::move(*inPlace);
+  inPlace.reset();
+  EXPECT_EQ(Readings(moved), Readings(built));
+  std::string fromPlace;
+  moved.SaveTo(fromPlace);
+  EXPECT_EQ(fromPlace, saved);
 }
 
 TEST(AddressIndexTest, ASavedIndexThatDoesNotHoldTogetherIsNotLoaded) {
@@ -138,10 +149,11 @@ TEST(AddressIndexTest, ASavedIndexThatDoesNotHoldTogetherIsNotLoaded) {
   };
   ASSERT_TRUE(loads(saved, prefectures));
   // The areas' table follows the header (magic, build, two counts, the prefectures' count):
-  // its count, then 56 bytes an area, the second field the area's city and the fifth the next
-  // area of its key.
+  // its count, zeros up to a multiple of eight bytes, then 56 bytes an area, the second field
+  // the area's city, the fifth the next area of its key and byte 44 its kind, followed by its
+  // two flags.
   const std::size_t header = 8 + 4 + 64 + 8 + 8 + 4;
-  const std::size_t areas = header + 4;
+  const std::size_t areas = header + 4 + 4;
   auto with = [&](std::size_t at, std::uint32_t value) {
     std::string bytes = saved;
     for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
@@ -153,6 +165,8 @@ TEST(AddressIndexTest, ASavedIndexThatDoesNotHoldTogetherIsNotLoaded) {
   EXPECT_FALSE(loads(saved, {"北海道"})) << "other prefectures";
   EXPECT_FALSE(loads(with(areas + 4, 0xFFFF), prefectures)) << "a city it lacks";
   EXPECT_FALSE(loads(with(areas + 16, 0), prefectures)) << "an area chained to itself";
+  EXPECT_FALSE(loads(with(areas + 44, 0xFF), prefectures)) << "a kind no build writes";
+  EXPECT_FALSE(loads(with(areas + 44, 0x0200), prefectures)) << "a flag neither true nor false";
   EXPECT_FALSE(loads(with(header, 0xFFFFFFFF), prefectures)) << "more areas than bytes";
   // Records other than those it was made from.
   test::PostalFixture other({test::KenAllLine("6038999", "京都府", "京都市北区", "紫竹")});

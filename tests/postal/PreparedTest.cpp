@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <utility>
 
 #include "PostalFixture.h"
+#include "postal/PreparedBytes.h"
 #include "postal/PreparedDatabase.h"
 #include "stringlist/CommaText.h"
 
@@ -179,6 +181,49 @@ TEST_F(PreparedTest, ADamagedPreparedFormIsNeverTrusted) {
   PreparedState state;
   EXPECT_FALSE(LoadPreparedDatabase(PreparedPathFor(Csv), Csv, &state));
   EXPECT_EQ(state, PreparedState::Missing);
+}
+
+// The towns of `code` as `records` finds them, joined (UTF-8).
+std::string TownsOf(const PrefectureRecords& records, std::string_view code) {
+  std::string towns;
+  records.ForEachWithCode(code, [&](const PrefectureRecords::Record& r) {
+    towns += test::Show(std::string(records.Text(r.Town, r.TownLength))) + ";";
+  });
+  return towns;
+}
+
+TEST_F(PreparedTest, TablesUsedWhereTheyWereLoadedOutliveTheLoadAndItsCopies) {
+  Prepare();
+  std::optional<PreparedDatabase> db = LoadPreparedDatabase(PreparedPathFor(Csv), Csv);
+  ASSERT_TRUE(db);
+  PrefectureRecords parsed;
+  std::string text;
+  for (const std::string& line : Lines()) {
+    const std::vector<std::string> fields = SplitCommaText(line);
+    text += fields.at(2) + "," + fields.at(7) + "," + fields.at(8) + "\r\n";
+  }
+  parsed.Parse(text);
+  // Saved again behind one byte, so that none of its tables stands where it can be read.
+  std::string saved;
+  db->Records.SaveFinished(saved);
+  std::shared_ptr<const std::string> held = std::make_shared<const std::string>("x" + saved);
+  PrefectureRecords copied;
+  ByteReader reader(std::string_view(*held).substr(1));
+  ASSERT_TRUE(copied.LoadFinished(reader, static_cast<std::uint32_t>(db->Entries.size()), held));
+  held.reset();
+  PrefectureRecords inPlace = db->Records;
+  PrefectureRecords moved = std::move(db->Records);
+  db.reset();
+  const PrefectureRecords assigned = moved;
+  for (const PrefectureRecords* records :
+       {&std::as_const(inPlace), &std::as_const(moved), &assigned, &std::as_const(copied)}) {
+    ASSERT_EQ(records->Count(), parsed.Count());
+    for (const char* code : {"1000001", "1000005", "1000999", "1609999", "0000000"}) {
+      SCOPED_TRACE(code);
+      EXPECT_EQ(TownsOf(*records, code), TownsOf(parsed, code));
+    }
+  }
+  EXPECT_NE(TownsOf(parsed, "1000001"), "");
 }
 
 TEST_F(PreparedTest, ARunningEngineIsRebuiltFromNewDataOrKeepsItsOwn) {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "stringlist/ContentHash.h"
 #include "stringlist/Errors.h"
 #include "support/TestSupport.h"
 
@@ -39,7 +40,37 @@ TEST(FileIoTest, AWholeFileIsReadByteForByteWhateverItsSize) {
     const WholeFile file(dir / "f");
     EXPECT_TRUE(file.Text() == bytes);
     EXPECT_EQ(ReadWholeFile(dir / "f"), bytes);
+    // Just written, it is hashed as WholeFile reads it.
+    std::size_t hashed = 1;
+    EXPECT_EQ(HashWholeFile(dir / "f", hashed), ContentHash(bytes));
+    EXPECT_EQ(hashed, size);
   }
+}
+
+TEST(FileIoTest, AFileIsHashedPieceByPieceAsWhole) {
+  // Pieces of 32 bytes and their multiples, the last of any length.
+  const std::string bytes = Pattern((1 << 20) + 45);
+  for (const std::size_t piece : {std::size_t{32}, std::size_t{4096}, std::size_t{1} << 18}) {
+    SCOPED_TRACE(piece);
+    for (const std::size_t size : {std::size_t{0}, std::size_t{31}, piece, piece + 1,
+                                   3 * piece + 40, bytes.size()}) {
+      SCOPED_TRACE(size);
+      ContentHasher hasher;
+      for (std::size_t at = 0; at < size; at += piece) {
+        hasher.Add(std::string_view(bytes).substr(at, std::min(piece, size - at)));
+      }
+      EXPECT_EQ(hasher.Finish(), ContentHash(std::string_view(bytes).substr(0, size)));
+    }
+  }
+  // A file that did not change just before is hashed through a small buffer: this source file.
+  const std::string source = std::string(SORANO_SOURCE_DIR) + "/tests/stringlist/FileIoTest.cpp";
+  std::size_t size = 0;
+  EXPECT_EQ(HashWholeFile(source, size), ContentHash(ReadWholeFile(source)));
+  EXPECT_EQ(size, ReadWholeFile(source).size());
+  TempDir dir;
+  EXPECT_THROW(HashWholeFile(dir / "missing", size), FileOpenError);
+  EXPECT_THROW(HashWholeFile(dir.Path(), size), FileOpenError);
+  EXPECT_THROW(HashWholeFile("/dev/null", size), FileOpenError);
 }
 
 TEST(FileIoTest, AWholeFileFromAPipeIsReadToItsEnd) {
