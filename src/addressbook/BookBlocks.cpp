@@ -56,12 +56,7 @@ PackedLines PrepareBytes(std::string&& bytes, const FoundEncoding& encoding) {
 }  // namespace
 
 bool CanReadInBlocks(std::string_view head) {
-  if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF")) return false;
-  if (head.starts_with("PK\x03\x04") || head.starts_with("PK\x05\x06") ||
-      head.starts_with("PK\x07\x08")) {
-    return false;
-  }
-  return !head.starts_with("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
+  return !head.starts_with("\xFF\xFE") && !head.starts_with("\xFE\xFF");
 }
 
 BookSurvey SurveyBook(int fd, const std::string& path, std::size_t fields,

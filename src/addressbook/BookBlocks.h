@@ -63,8 +63,8 @@ struct BookSurvey {
 // Lines between two marks of BookSurvey::Marks.
 inline constexpr int LineMarkEvery = 64;
 
-// True when a file whose first bytes are `head` is surveyed in blocks (not a workbook, nor a
-// UTF-16 text).
+// True when a text book whose first bytes are `head` can be surveyed in blocks: not a UTF-16
+// text. (A workbook is no text book: its first bytes tell it, DetectBookFileKind.)
 bool CanReadInBlocks(std::string_view head);
 
 // Reads the regular file open as `fd` from its start to its end once, in blocks of about

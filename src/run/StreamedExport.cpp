@@ -64,7 +64,9 @@ class BlockQueue {
   // when there is none or the run was ended.
   std::optional<std::size_t> Take() {
     std::unique_lock<std::mutex> lock(Mutex_);
-    Changed_.wait(lock, [&] { return Ended_ || Next_ >= Results_.size() || Next_ < Written_ + Ahead_; });
+    Changed_.wait(lock, [&] {
+      return Ended_ || Next_ >= Results_.size() || Next_ < Written_ + Ahead_;
+    });
     if (Ended_ || Next_ >= Results_.size()) return std::nullopt;
     return Next_++;
   }

@@ -131,13 +131,11 @@ TEST(BookBlocksTest, EmptyAndUnreadableBooksAreToldAsAWholeReadTellsThem) {
   EXPECT_FALSE(unreadable.Reason.empty());
 }
 
-TEST(BookBlocksTest, WorkbooksAndUtf16AreReadWhole) {
+TEST(BookBlocksTest, Utf16BooksAreReadWhole) {
   const struct {
     const char* head;
     bool blocks;
-  } cases[] = {{"PK\x03\x04", false},
-               {"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", false},
-               {"\xFF\xFE" "a", false},
+  } cases[] = {{"\xFF\xFE" "a", false},
                {"\xFE\xFF", false},
                {"\xEF\xBB\xBF" "a,b", true},
                {"a,b\r\n", true}};

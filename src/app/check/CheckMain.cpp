@@ -248,7 +248,8 @@ struct BookInBlocks {
     char head[8];
     if (::fstat(Fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
       const ssize_t got = ::pread(Fd, head, sizeof head, 0);
-      if (got > 0 && CanReadInBlocks(std::string_view(head, static_cast<std::size_t>(got)))) {
+      const std::string_view first(head, got > 0 ? static_cast<std::size_t>(got) : 0);
+      if (DetectBookFileKind(first) == BookFileKind::Text && CanReadInBlocks(first)) {
         Survey = SurveyBook(Fd, path, static_cast<std::size_t>(std::max(fields, 0)));
         return;
       }
@@ -257,7 +258,7 @@ struct BookInBlocks {
     Fd = -1;
   }
 
-  // The lines `wanted`, read again.
+  // A line's text, read again from the book.
   LineText Lines() const {
     return [this](int line) {
       std::vector<std::string> texts = ReadBookLines(Fd, *Survey, {line});
@@ -426,7 +427,9 @@ int FixBook(const CheckOptions& options, const LoadedBook& loaded, CheckProgram&
   request.ListPath = FixLogPath(options);
   SureFix fix = FixWithSureCodes(request);
   bar.Clear();
-  if (fix.Outcome != RunOutcome::Completed) return RunFailure(options, LinesOf(loaded.Load.Book), fix);
+  if (fix.Outcome != RunOutcome::Completed) {
+    return RunFailure(options, LinesOf(loaded.Load.Book), fix);
+  }
   const FixSource source{request.Origin, options.Columns[Role::PostalCode],
                          options.FirstLineHoldsNames, nullptr};
   if (fix.Save.Status != FixSaveStatus::Saved) {
@@ -542,7 +545,9 @@ int Check(int argc, char** argv, Stage& stage) {
        [&] {
          try {
            if (mayReadInBlocks) inBlocks.Open(options.BookPath, HighestColumn(options));
-           if (!inBlocks.Survey) loaded = LoadBook(options.BookPath, SheetChoice{-1, options.Sheet});
+           if (!inBlocks.Survey) {
+             loaded = LoadBook(options.BookPath, SheetChoice{-1, options.Sheet});
+           }
          } catch (...) {
            bookError = std::current_exception();
          }
