@@ -59,7 +59,7 @@ bool CanReadInBlocks(std::string_view head) {
   return !head.starts_with("\xFF\xFE") && !head.starts_with("\xFE\xFF");
 }
 
-BookSurvey SurveyBook(int fd, const std::string& path, std::size_t fields,
+BookSurvey SurveyBook(int fd, const std::string& path, std::size_t fields, int firstRecord,
                       std::size_t blockBytes) {
   BookSurvey survey;
   if (::fstat(fd, &survey.Version) != 0) {
@@ -106,7 +106,7 @@ BookSurvey SurveyBook(int fd, const std::string& path, std::size_t fields,
         ReadPreparedLines(records, atEnd, [&](std::size_t begin, std::string_view line) {
           const int index = survey.Lines++;
           if (index % LineMarkEvery == 0) survey.Marks.push_back(base + start + begin);
-          if (survey.ShortLine < 0 && fields > 0) {
+          if (survey.ShortLine < 0 && fields > 0 && index >= firstRecord) {
             SplitCommaTextViews(line, items, scratch, fields);
             if (items.size() < fields) {
               survey.ShortLine = index;

@@ -50,8 +50,8 @@ struct BookSurvey {
   std::vector<BookBlock> Blocks;
   // Number of lines of the whole book.
   int Lines = 0;
-  // The first line with fewer fields than the column asked for, and how many it has; -1 when
-  // every line has that many.
+  // The first record's line with fewer fields than the column asked for, and how many it has;
+  // -1 when every record has that many.
   int ShortLine = -1;
   std::size_t ShortFields = 0;
   // Where every LineMarkEvery-th line's record starts in the file (line k * LineMarkEvery).
@@ -70,8 +70,9 @@ bool CanReadInBlocks(std::string_view head);
 // Reads the regular file open as `fd` from its start to its end once, in blocks of about
 // `blockBytes` bytes, and tells what BookSurvey holds; `path` names it in reasons. Notes the
 // first line with fewer than `fields` fields (as the comma-text split of its prepared line
-// counts them). Requires CanReadInBlocks of its first bytes. Throws nothing for the file's sake.
-BookSurvey SurveyBook(int fd, const std::string& path, std::size_t fields,
+// counts them) from line `firstRecord` on (the lines before it hold no record: the column
+// names). Requires CanReadInBlocks of its first bytes. Throws nothing for the file's sake.
+BookSurvey SurveyBook(int fd, const std::string& path, std::size_t fields, int firstRecord,
                       std::size_t blockBytes = DefaultBookBlockBytes);
 
 // How ReadBookBlock ended.

@@ -78,7 +78,7 @@ TEST(BookBlocksTest, BlocksOfAnySizeHoldTheLinesOfTheWholeBook) {
                                          DefaultBookBlockBytes}) {
       SCOPED_TRACE(std::string(book.name) + ", blocks of " + std::to_string(blockBytes));
       OpenFile file(path);
-      const BookSurvey survey = SurveyBook(file.Fd, path, 3, blockBytes);
+      const BookSurvey survey = SurveyBook(file.Fd, path, 3, 0, blockBytes);
       ASSERT_EQ(survey.Status, whole.Status);
       EXPECT_EQ(survey.Encoding.Encoding, whole.Encoding.Encoding);
       EXPECT_EQ(survey.Encoding.MarkLength, whole.Encoding.MarkLength);
@@ -120,13 +120,30 @@ TEST(BookBlocksTest, BlocksOfAnySizeHoldTheLinesOfTheWholeBook) {
   }
 }
 
+TEST(BookBlocksTest, TheColumnNamesAreNoRecordThatLacksAField) {
+  TempDir dir;
+  const std::string path = dir / "book.csv";
+  WriteBytes(path, "name,zip\r\na,1000001,x\r\nb,1000002\r\n");
+  OpenFile file(path);
+  const struct {
+    int firstRecord;
+    int shortLine;
+  } cases[] = {{0, 0}, {1, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.firstRecord);
+    const BookSurvey survey = SurveyBook(file.Fd, path, 3, c.firstRecord);
+    EXPECT_EQ(survey.ShortLine, c.shortLine);
+    EXPECT_EQ(survey.ShortFields, 2u);
+  }
+}
+
 TEST(BookBlocksTest, EmptyAndUnreadableBooksAreToldAsAWholeReadTellsThem) {
   TempDir dir;
   WriteBytes(dir / "empty.csv", "");
   OpenFile empty(dir / "empty.csv");
-  EXPECT_EQ(SurveyBook(empty.Fd, dir / "empty.csv", 1).Status, BookLoadStatus::Empty);
+  EXPECT_EQ(SurveyBook(empty.Fd, dir / "empty.csv", 1, 0).Status, BookLoadStatus::Empty);
   OpenFile folder(dir.Path());
-  const BookSurvey unreadable = SurveyBook(folder.Fd, dir.Path(), 1);
+  const BookSurvey unreadable = SurveyBook(folder.Fd, dir.Path(), 1, 0);
   EXPECT_EQ(unreadable.Status, BookLoadStatus::Unreadable);
   EXPECT_FALSE(unreadable.Reason.empty());
 }
@@ -152,7 +169,7 @@ TEST(BookBlocksTest, ABlockWhoseBytesChangedIsNotRead) {
   for (int k = 0; k < 50; ++k) bytes += "name,100000" + std::to_string(k % 10) + ",addr\r\n";
   WriteBytes(path, bytes);
   OpenFile file(path);
-  const BookSurvey survey = SurveyBook(file.Fd, path, 3, 64);
+  const BookSurvey survey = SurveyBook(file.Fd, path, 3, 0, 64);
   ASSERT_GT(survey.Blocks.size(), 3u);
   EXPECT_TRUE(BookUnchanged(file.Fd, survey));
   // The same size and times, another byte at the start: only the first block tells.

@@ -81,7 +81,7 @@ TEST(StreamedExportTest, ABookOfManyBlocksGivesTheWholeBooksExport) {
                          std::to_string(toUtf8) + ", blocks of " + std::to_string(blockBytes) +
                          ", threads " + std::to_string(threads));
             OpenFile file(path);
-            const BookSurvey survey = SurveyBook(file.Fd, path, 3, blockBytes);
+            const BookSurvey survey = SurveyBook(file.Fd, path, 3, 0, blockBytes);
             ASSERT_GT(survey.Blocks.size(), 20u);
             StreamedExport run;
             run.Fd = file.Fd;
@@ -122,7 +122,7 @@ TEST(StreamedExportTest, AFailingRecordEndsTheRunAtItsBookLineAndNothingAfterIsW
       RunExportInParts(whole.Book, Columns(), true, ExportFilter::All, {hooks});
   ASSERT_EQ(expected.Outcome, RunOutcome::DiagnosisException);
   OpenFile file(path);
-  const BookSurvey survey = SurveyBook(file.Fd, path, 3, 100);
+  const BookSurvey survey = SurveyBook(file.Fd, path, 3, 1, 100);
   StreamedExport run;
   run.Fd = file.Fd;
   run.Survey = &survey;
@@ -164,7 +164,7 @@ TEST(StreamedExportTest, ABookChangedAfterItsSurveyIsRefusedWithItsMessage) {
     SCOPED_TRACE(c.name);
     WriteBytes(path, book);
     OpenFile file(path);
-    const BookSurvey survey = SurveyBook(file.Fd, path, 3, 200);
+    const BookSurvey survey = SurveyBook(file.Fd, path, 3, 0, 200);
     ASSERT_GT(survey.Blocks.size(), 5u);
     c.change();
     StreamedExport run;

@@ -239,9 +239,10 @@ struct BookInBlocks {
     if (Fd >= 0) ::close(Fd);
   }
 
-  // Surveys the book at `path` when it can be read in blocks; else leaves Survey empty, for the
-  // book to be read whole (which also tells what is wrong with a file that cannot be opened).
-  void Open(const std::string& path, int fields) {
+  // Surveys the book at `path` when it can be read in blocks, for records of `fields` fields
+  // from line `firstRecord` on; else leaves Survey empty, for the book to be read whole (which
+  // also tells what is wrong with a file that cannot be opened).
+  void Open(const std::string& path, int fields, int firstRecord) {
     Fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (Fd < 0) return;
     struct stat st {};
@@ -250,7 +251,8 @@ struct BookInBlocks {
       const ssize_t got = ::pread(Fd, head, sizeof head, 0);
       const std::string_view first(head, got > 0 ? static_cast<std::size_t>(got) : 0);
       if (DetectBookFileKind(first) == BookFileKind::Text && CanReadInBlocks(first)) {
-        Survey = SurveyBook(Fd, path, static_cast<std::size_t>(std::max(fields, 0)));
+        Survey =
+            SurveyBook(Fd, path, static_cast<std::size_t>(std::max(fields, 0)), firstRecord);
         return;
       }
     }
@@ -544,7 +546,10 @@ int Check(int argc, char** argv, Stage& stage) {
        },
        [&] {
          try {
-           if (mayReadInBlocks) inBlocks.Open(options.BookPath, HighestColumn(options));
+           if (mayReadInBlocks) {
+             inBlocks.Open(options.BookPath, HighestColumn(options),
+                           options.FirstLineHoldsNames ? 1 : 0);
+           }
            if (!inBlocks.Survey) {
              loaded = LoadBook(options.BookPath, SheetChoice{-1, options.Sheet});
            }
