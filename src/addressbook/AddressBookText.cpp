@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "addressbook/BookRecords.h"
@@ -89,6 +90,24 @@ std::string PrepareAddressBookText(std::string_view text) {
   RecordScratch scratch;
   PrepareRecords(text, 0, text.size(), prepared, scratch);
   return std::move(prepared.Text);
+}
+
+std::size_t ReadPreparedLines(std::string_view text, bool whole,
+                              const std::function<void(std::size_t, std::string_view)>& line) {
+  Prepared prepared;
+  RecordScratch scratch;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    prepared.Text.clear();
+    const std::size_t next = PrepareRecords(text, pos, pos + 1, prepared, scratch);
+    // A record that reaches the end may go on in what follows the text.
+    if (!whole && next >= text.size()) return pos;
+    if (!prepared.Text.empty()) {
+      line(pos, std::string_view(prepared.Text).substr(0, prepared.Text.size() - 2));
+    }
+    pos = next;
+  }
+  return text.size();
 }
 
 PackedLines PrepareAddressBookLines(std::string_view text, std::size_t split) {

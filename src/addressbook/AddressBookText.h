@@ -6,6 +6,8 @@
 // A quote opens a quoted field only at the start of a field, so a stray quote inside an unquoted
 // field joins no lines.
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -23,5 +25,14 @@ std::string PrepareAddressBookText(std::string_view text);
 // thread reads on until it meets a record start that the other part met as well, or to the end.
 // Falls back to one thread when none can be started.
 PackedLines PrepareAddressBookLines(std::string_view text, std::size_t split);
+
+// Reads `text` from its start, which must be a record start, as PrepareAddressBookText reads
+// it, and calls line(start, prepared) for every line that would write: `start` is where its
+// record starts in `text`, `prepared` the line without its CR LF. With `whole` false the text
+// goes on beyond its end, and the reading stops before the first record that reaches that end
+// (it might go on there). Returns where the reading stopped: the start of the record not read,
+// else text.size().
+std::size_t ReadPreparedLines(std::string_view text, bool whole,
+                              const std::function<void(std::size_t, std::string_view)>& line);
 
 }  // namespace sorano

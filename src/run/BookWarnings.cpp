@@ -84,13 +84,26 @@ std::string Quoted(std::string_view field) {
 
 }  // namespace
 
+std::vector<int> WarningLines(int count, bool firstLineHoldsNames) {
+  return SampledLines(firstLineHoldsNames ? 1 : 0, count);
+}
+
 std::vector<BookWarning> CheckBookBeforeRun(const AddressBook& book, const ColumnMap& columns,
                                             bool firstLineHoldsNames, MatchMode mode) {
+  const std::vector<int> lines = WarningLines(book.Count(), firstLineHoldsNames);
+  std::vector<std::string> texts;
+  texts.reserve(lines.size());
+  for (const int line : lines) texts.emplace_back(book.Line(line));
+  return CheckBookBeforeRun(book.Count(), texts, columns, firstLineHoldsNames, mode);
+}
+
+std::vector<BookWarning> CheckBookBeforeRun(int count, const std::vector<std::string>& texts,
+                                            const ColumnMap& columns, bool firstLineHoldsNames,
+                                            MatchMode mode) {
   std::vector<BookWarning> warnings;
   const int postalColumn = columns[Role::PostalCode];
-  const int first = firstLineHoldsNames ? 1 : 0;
-  const std::vector<int> lines = SampledLines(first, book.Count());
-  if (lines.empty() || postalColumn <= 0) return warnings;
+  const std::vector<int> lines = WarningLines(count, firstLineHoldsNames);
+  if (lines.empty() || postalColumn <= 0 || texts.size() != lines.size()) return warnings;
 
   const bool addressMapped = columns[Role::Address1] != 0 || columns[Role::Address2] != 0 ||
                              columns[Role::Address3] != 0 || columns[Role::Address4] != 0;
@@ -104,8 +117,9 @@ std::vector<BookWarning> CheckBookBeforeRun(const AddressBook& book, const Colum
   for (const int column : columns.Columns)
     scanned = std::max(scanned, static_cast<std::size_t>(column));
   std::vector<std::string> fields;
-  for (const int line : lines) {
-    SplitCommaText(book.Line(line), fields, scanned);
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const int line = lines[k];
+    SplitCommaText(texts[k], fields, scanned);
     if (codesIn.size() < fields.size() + 1) codesIn.resize(fields.size() + 1, 0);
     for (std::size_t c = 0; c < fields.size(); ++c) {
       if (NormalisePostalCode(fields[c]).size() == 7) ++codesIn[c + 1];
@@ -145,7 +159,7 @@ std::vector<BookWarning> CheckBookBeforeRun(const AddressBook& book, const Colum
 
   if (!firstLineHoldsNames && lines.front() == 0 && later > 0 && laterCodes * 2 >= later) {
     std::vector<std::string> names;
-    SplitCommaText(book.Line(0), names, static_cast<std::size_t>(postalColumn));
+    SplitCommaText(texts.front(), names, static_cast<std::size_t>(postalColumn));
     const std::string field(FieldOf(names, postalColumn));
     const bool blank = std::all_of(field.begin(), field.end(),
                                    [](char ch) { return static_cast<unsigned char>(ch) <= 0x20; });

@@ -56,6 +56,15 @@ inline constexpr int WarningSample = 1000;
 std::vector<BookWarning> CheckBookBeforeRun(const AddressBook& book, const ColumnMap& columns,
                                             bool firstLineHoldsNames, MatchMode mode);
 
+// The book line indices CheckBookBeforeRun looks at in a book of `count` lines, in order.
+std::vector<int> WarningLines(int count, bool firstLineHoldsNames);
+
+// CheckBookBeforeRun of a book of `count` lines of which only the lines WarningLines names are
+// at hand: `lines` holds them, in that order (nothing is found when it holds another number).
+std::vector<BookWarning> CheckBookBeforeRun(int count, const std::vector<std::string>& lines,
+                                            const ColumnMap& columns, bool firstLineHoldsNames,
+                                            MatchMode mode);
+
 // Who reads a warning: the window names its controls, sorano-check its options.
 enum class WarningReader { Window, CommandLine };
 

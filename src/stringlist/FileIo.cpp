@@ -307,24 +307,45 @@ NewFileStatus WriteNewFile(const std::string& path, std::string_view data, int& 
   return WriteNewFile(path, std::vector<std::string_view>{data}, err, interrupted);
 }
 
-NewFileStatus WriteNewFile(const std::string& path, const std::vector<std::string_view>& pieces,
-                           int& err, const std::function<bool()>& interrupted) {
-  std::string temp;
-  const int fd = CreateHiddenFile(path, temp);
-  if (fd < 0) {
-    err = errno;
+NewFile::NewFile(std::string path) : Path_(std::move(path)) {
+  Fd_ = CreateHiddenFile(Path_, Temp_);
+  if (Fd_ < 0) Err_ = errno;
+}
+
+NewFile::~NewFile() {
+  if (Fd_ >= 0) ::close(Fd_);
+  if (!Named_ && Fd_ >= 0) ::unlink(Temp_.c_str());
+}
+
+int NewFile::Append(std::string_view data, const std::function<bool()>& interrupted) {
+  if (Err_ == 0) Err_ = WriteAllTo(Fd_, data, interrupted);
+  return Err_;
+}
+
+NewFileStatus NewFile::Finish(int& err, const std::function<bool()>& interrupted) {
+  if (Fd_ < 0) {
+    err = Err_;
     return NewFileStatus::Failed;
   }
-  err = 0;
-  for (std::size_t k = 0; k < pieces.size() && err == 0; ++k) {
-    err = WriteAllTo(fd, pieces[k], interrupted);
+  if (::close(Fd_) != 0 && Err_ == 0) Err_ = errno;
+  Fd_ = -1;
+  if (Err_ == 0 && interrupted && interrupted()) Err_ = EINTR;
+  if (Err_ == 0) Err_ = NameWithoutReplacing(Temp_, Path_);
+  err = Err_;
+  // Named, or removed here: nothing of ours is left for the destructor.
+  Named_ = true;
+  if (Err_ == 0) return NewFileStatus::Written;
+  ::unlink(Temp_.c_str());
+  return Err_ == EEXIST ? NewFileStatus::Exists : NewFileStatus::Failed;
+}
+
+NewFileStatus WriteNewFile(const std::string& path, const std::vector<std::string_view>& pieces,
+                           int& err, const std::function<bool()>& interrupted) {
+  NewFile file(path);
+  for (std::size_t k = 0; k < pieces.size() && file.Error() == 0; ++k) {
+    file.Append(pieces[k], interrupted);
   }
-  if (::close(fd) != 0 && err == 0) err = errno;
-  if (err == 0 && interrupted && interrupted()) err = EINTR;
-  if (err == 0) err = NameWithoutReplacing(temp, path);
-  if (err == 0) return NewFileStatus::Written;
-  ::unlink(temp.c_str());
-  return err == EEXIST ? NewFileStatus::Exists : NewFileStatus::Failed;
+  return file.Finish(err, interrupted);
 }
 
 }  // namespace sorano

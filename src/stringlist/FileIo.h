@@ -83,6 +83,35 @@ enum class NewFileStatus { Written, Exists, Failed };
 NewFileStatus WriteNewFile(const std::string& path, std::string_view data, int& err,
                            const std::function<bool()>& interrupted = {});
 
+// A new file written piece by piece as WriteNewFile writes one: into a hidden file beside its
+// path, given its name at the end without replacing anything. The hidden file is removed unless
+// it was named.
+class NewFile {
+ public:
+  // Creates the hidden file beside `path`; Error() says whether it could be.
+  explicit NewFile(std::string path);
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+  ~NewFile();
+
+  // 0 while every step so far worked, else the errno value of the first that failed.
+  int Error() const { return Err_; }
+
+  // Appends `data` as WriteAllTo writes it; returns Error() afterwards. Does nothing once a step
+  // failed.
+  int Append(std::string_view data, const std::function<bool()>& interrupted = {});
+
+  // Closes the file and names it as WriteNewFile does; `err` as there. Only once.
+  NewFileStatus Finish(int& err, const std::function<bool()>& interrupted = {});
+
+ private:
+  std::string Path_;
+  std::string Temp_;
+  int Fd_ = -1;
+  int Err_ = 0;
+  bool Named_ = false;
+};
+
 // WriteNewFile of the pieces written one after the other, as if joined.
 NewFileStatus WriteNewFile(const std::string& path, const std::vector<std::string_view>& pieces,
                            int& err, const std::function<bool()>& interrupted = {});

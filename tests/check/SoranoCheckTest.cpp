@@ -86,6 +86,15 @@ TEST_F(SoranoCheckTest, WritesTheExportFileOfEveryVerdict) {
   EXPECT_EQ(run.Err, "");
 }
 
+TEST_F(SoranoCheckTest, TheColumnNamesNeedNotHaveEveryColumn) {
+  // The name line is no record: that it lacks the fourth column fails nothing.
+  const std::string book = std::string(Book);
+  WriteBytes(BookPath, Sj("氏名,郵便番号,住所" + book.substr(book.find('\r'))));
+  const Outcome run = Launch(Dir, Args({"--quiet", BookPath}));
+  EXPECT_EQ(run.Exit, 0) << run.Err;
+  EXPECT_EQ(Show(run.Out), std::string(Header) + OkRow + PartlyRow + UnmatchedRow + ErrorRow);
+}
+
 TEST_F(SoranoCheckTest, TheFilterKeepsTheRowsOfItsExportChoice) {
   struct Case {
     const char* filter;

@@ -1,6 +1,8 @@
 // sorano-check: one address book through the same reading, check run and export lines as the
 // main window, for large books, scripts and scheduled checks.
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -18,6 +20,7 @@
 #include <thread>
 
 #include "addressbook/AddressBook.h"
+#include "addressbook/BookBlocks.h"
 #include "app/check/CheckOptions.h"
 #include "app/check/ConsoleMessageBox.h"
 #include "app/check/Interruptible.h"
@@ -36,9 +39,11 @@
 #include "run/BookWarnings.h"
 #include "run/CheckRun.h"
 #include "run/Export.h"
+#include "run/StreamedExport.h"
 #include "stringlist/CommaText.h"
 #include "stringlist/Cp932.h"
 #include "stringlist/Errors.h"
+#include "stringlist/FileIo.h"
 #include "workbook/BookSource.h"
 #include "workbook/WorkbookWriter.h"
 
@@ -81,8 +86,15 @@ void CatchSignals() {
   std::signal(SIGXFSZ, SIG_IGN);
 }
 
-int InterruptedExit() {
-  PrintError("中断しました。結果は書き出していません。");
+// What a failed run says of its result: nothing was written, or, where some had already gone
+// to standard output, that it is incomplete.
+std::string UnwrittenResult(bool partlyWritten) {
+  return partlyWritten ? "標準出力に書き出した結果は途中までで、使えません。"
+                       : "結果は書き出していません。";
+}
+
+int InterruptedExit(bool partlyWritten = false) {
+  PrintError("中断しました。" + UnwrittenResult(partlyWritten));
   return 128 + ReceivedSignal;
 }
 
@@ -117,11 +129,20 @@ int UnexpectedFailure(Stage stage, const std::string& what) {
   return ExitUnexpected;
 }
 
-int RecordFailure(const CheckOptions& options, const AddressBook& book, int line) {
+// The highest column the options map.
+int HighestColumn(const CheckOptions& options) {
   int highest = 0;
   for (int column : options.Columns.Columns) highest = std::max(highest, column);
+  return highest;
+}
+
+// A book line's text by its index.
+using LineText = std::function<std::string(int line)>;
+
+int RecordFailure(const CheckOptions& options, const LineText& lineText, int line) {
+  const int highest = HighestColumn(options);
   std::vector<std::string> items;
-  SplitCommaText(book.Line(line), items, static_cast<std::size_t>(highest));
+  SplitCommaText(lineText(line), items, static_cast<std::size_t>(highest));
   const std::size_t fields = items.size();
   // The run also ends here when the loop itself fails, with every column present.
   if (fields >= static_cast<std::size_t>(highest)) {
@@ -148,13 +169,14 @@ void ThrowIfOutOfMemory(const std::exception_ptr& failure) {
 // The message and exit code of a run that did not complete (a CheckRunResult or an
 // ExportRunResult).
 template <typename Run>
-int RunFailure(const CheckOptions& options, const AddressBook& book, const Run& run) {
+int RunFailure(const CheckOptions& options, const LineText& lineText, const Run& run,
+               bool partlyWritten = false) {
   switch (run.Outcome) {
     case RunOutcome::Cancelled:
-      return InterruptedExit();
+      return InterruptedExit(partlyWritten);
     case RunOutcome::RecordError:
       ThrowIfOutOfMemory(run.Failure);
-      return RecordFailure(options, book, run.FailedLine);
+      return RecordFailure(options, lineText, run.FailedLine);
     case RunOutcome::DiagnosisException:
     case RunOutcome::Completed:
       break;
@@ -198,6 +220,147 @@ struct VerdictCounts {
   }
 };
 
+// The lines of a book held whole.
+LineText LinesOf(const AddressBook& book) {
+  return [&book](int line) { return std::string(book.Line(line)); };
+}
+
+// A CSV book in a regular file, read in blocks: it is surveyed while the postal data is built,
+// and read again block by block while it is checked, so that neither it nor the result is ever
+// held whole.
+struct BookInBlocks {
+  int Fd = -1;
+  std::optional<BookSurvey> Survey;
+
+  BookInBlocks() = default;
+  BookInBlocks(const BookInBlocks&) = delete;
+  BookInBlocks& operator=(const BookInBlocks&) = delete;
+  ~BookInBlocks() {
+    if (Fd >= 0) ::close(Fd);
+  }
+
+  // Surveys the book at `path` when it can be read in blocks, for records of `fields` fields
+  // from line `firstRecord` on; else leaves Survey empty, for the book to be read whole (which
+  // also tells what is wrong with a file that cannot be opened).
+  void Open(const std::string& path, int fields, int firstRecord) {
+    Fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (Fd < 0) return;
+    struct stat st {};
+    char head[8];
+    if (::fstat(Fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+      const ssize_t got = ::pread(Fd, head, sizeof head, 0);
+      const std::string_view first(head, got > 0 ? static_cast<std::size_t>(got) : 0);
+      if (DetectBookFileKind(first) == BookFileKind::Text && CanReadInBlocks(first)) {
+        Survey =
+            SurveyBook(Fd, path, static_cast<std::size_t>(std::max(fields, 0)), firstRecord);
+        return;
+      }
+    }
+    ::close(Fd);
+    Fd = -1;
+  }
+
+  // A line's text, read again from the book.
+  LineText Lines() const {
+    return [this](int line) {
+      std::vector<std::string> texts = ReadBookLines(Fd, *Survey, {line});
+      return texts.empty() ? std::string() : std::move(texts.front());
+    };
+  }
+};
+
+// Checks the book in blocks and writes the result as it comes: the rest of Check for such a
+// book. Returns the exit code of a run that failed, nothing when the result is written.
+std::optional<int> CheckInBlocks(const CheckOptions& options, const BookInBlocks& book,
+                                 const std::vector<CheckRunHooks>& parts,
+                                 const AddedColumns* added,
+                                 const std::function<void(std::string&)>& toUtf8, bool utf8,
+                                 ProgressBar& bar, ConsoleMessageBox& messages) {
+  const BookSurvey& survey = *book.Survey;
+  // A record lacking a column was found by the survey: told as the run would tell it, before
+  // anything is written.
+  if (survey.ShortLine >= 0) {
+    bar.Clear();
+    messages.Release();
+    return RecordFailure(options, book.Lines(), survey.ShortLine);
+  }
+  std::optional<NewFile> file;
+  if (!options.OutputPath.empty()) {
+    file.emplace(options.OutputPath);
+    if (file->Error() != 0) {
+      bar.Clear();
+      messages.Release();
+      PrintError("出力ファイル「" + options.OutputPath + "」を作成できません。" +
+                 SystemErrorReason(file->Error()) + "。");
+      return ExitUsage;
+    }
+  }
+  StreamedExport run;
+  run.Fd = book.Fd;
+  run.Survey = &survey;
+  run.Columns = options.Columns;
+  run.FirstLineHoldsNames = options.FirstLineHoldsNames;
+  run.Filter = options.Filter;
+  run.Added = added;
+  run.Finish = toUtf8;
+  bool first = true;
+  run.Write = [&](std::string_view piece) {
+    // The byte-order mark of a UTF-8 result goes before its header line.
+    const std::string_view mark = first && utf8 ? "\xEF\xBB\xBF" : "";
+    first = false;
+    if (file) {
+      if (!mark.empty()) file->Append(mark, Interrupted);
+      return file->Append(piece, Interrupted) == 0;
+    }
+    return (mark.empty() || WriteAllTo(STDOUT_FILENO, mark) == 0) &&
+           WriteAllTo(STDOUT_FILENO, piece) == 0;
+  };
+  const StreamedExportResult result = RunStreamedExport(run, parts);
+  bar.Clear();
+  messages.Release();
+  const bool partly = !file && result.Wrote;
+  if (result.BookChanged) {
+    PrintError(ToUtf8(BookChangedMessage(options.BookPath, partly)));
+    return ExitBookUnreadable;
+  }
+  if (result.ReadError != 0) {
+    PrintError("住所録を読み込めません。" +
+               ToUtf8(FileOpenError(options.BookPath, result.ReadError).Message()) +
+               UnwrittenResult(partly));
+    return ExitBookUnreadable;
+  }
+  if (result.WriteFailed) {
+    if (!file) {
+      PrintError("結果を標準出力に書き出せません。");
+      return ExitUsage;
+    }
+    if (Interrupted()) return InterruptedExit();
+    PrintError("出力ファイル「" + options.OutputPath + "」を作成できません。" +
+               SystemErrorReason(file->Error()) + "。");
+    return ExitUsage;
+  }
+  if (result.Outcome != RunOutcome::Completed) {
+    return RunFailure(options, book.Lines(), result, partly);
+  }
+  if (!file) return std::nullopt;
+  // A signal after the last record still means nothing is written.
+  if (Interrupted()) return InterruptedExit();
+  int err = 0;
+  switch (file->Finish(err, Interrupted)) {
+    case NewFileStatus::Written:
+      return std::nullopt;
+    case NewFileStatus::Exists:
+      PrintError("出力ファイル「" + options.OutputPath + "」は既にあります。上書きはしません。");
+      return ExitUsage;
+    case NewFileStatus::Failed:
+      break;
+  }
+  if (Interrupted()) return InterruptedExit();
+  PrintError("出力ファイル「" + options.OutputPath + "」を作成できません。" +
+             SystemErrorReason(err) + "。");
+  return ExitUsage;
+}
+
 // The postal data's edition, as the About box shows it.
 void PrintEdition(const std::string& dataDir) {
   if (const auto edition = InstalledEdition(dataDir + "/KEN_ALL.CSV")) {
@@ -206,6 +369,19 @@ void PrintEdition(const std::string& dataDir) {
   } else {
     std::printf("郵便番号データ なし（%s/KEN_ALL.CSV）\n", dataDir.c_str());
   }
+}
+
+// The encoding the book was read in and how many records got each verdict, unless --quiet.
+void PrintSummary(const CheckOptions& options, std::chrono::steady_clock::time_point started,
+                  const std::vector<VerdictCounts>& verdicts, bool bookIsWorkbook,
+                  FoundEncoding bookEncoding) {
+  if (options.Quiet) return;
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
+  VerdictCounts total;
+  for (const VerdictCounts& part : verdicts) total.Add(part);
+  // A workbook's texts have no encoding of the user's choosing.
+  if (!bookIsWorkbook) PrintError("住所録の文字コード：" + ToUtf8(EncodingName(bookEncoding)));
+  PrintError(total.Summary(elapsed.count()));
 }
 
 // The change list's path of --fix.
@@ -253,7 +429,9 @@ int FixBook(const CheckOptions& options, const LoadedBook& loaded, CheckProgram&
   request.ListPath = FixLogPath(options);
   SureFix fix = FixWithSureCodes(request);
   bar.Clear();
-  if (fix.Outcome != RunOutcome::Completed) return RunFailure(options, loaded.Load.Book, fix);
+  if (fix.Outcome != RunOutcome::Completed) {
+    return RunFailure(options, LinesOf(loaded.Load.Book), fix);
+  }
   const FixSource source{request.Origin, options.Columns[Role::PostalCode],
                          options.FirstLineHoldsNames, nullptr};
   if (fix.Save.Status != FixSaveStatus::Saved) {
@@ -346,6 +524,11 @@ int Check(int argc, char** argv, Stage& stage) {
       judging, options.DataDir.empty() ? DataFileFolder(layout, "JIGYOSYO.CSV") : options.DataDir);
   std::exception_ptr buildError, bookError;
   LoadedBook loaded;
+  // A CSV book in a regular file is read in blocks, unless the whole of it is wanted at once:
+  // for a workbook result or the corrected book.
+  BookInBlocks inBlocks;
+  const bool mayReadInBlocks = options.Format != OutputFormat::Xlsx && options.FixPath.empty() &&
+                               options.Sheet.empty();
   messages.SetReportLead("郵便番号データを読み込めません。");
   messages.Hold();
   // Both are read on threads of their own, which keep their exceptions (one leaving a thread
@@ -363,7 +546,13 @@ int Check(int argc, char** argv, Stage& stage) {
        },
        [&] {
          try {
-           loaded = LoadBook(options.BookPath, SheetChoice{-1, options.Sheet});
+           if (mayReadInBlocks) {
+             inBlocks.Open(options.BookPath, HighestColumn(options),
+                           options.FirstLineHoldsNames ? 1 : 0);
+           }
+           if (!inBlocks.Survey) {
+             loaded = LoadBook(options.BookPath, SheetChoice{-1, options.Sheet});
+           }
          } catch (...) {
            bookError = std::current_exception();
          }
@@ -381,6 +570,12 @@ int Check(int argc, char** argv, Stage& stage) {
     std::rethrow_exception(bookError);
   }
   BookLoad& load = loaded.Load;
+  if (inBlocks.Survey) {
+    load.Status = inBlocks.Survey->Status;
+    load.Reason = inBlocks.Survey->Reason;
+    load.Encoding = inBlocks.Survey->Encoding;
+  }
+  const int bookLines = inBlocks.Survey ? inBlocks.Survey->Lines : load.Book.Count();
   if (!options.Sheet.empty() && !loaded.IsWorkbook && load.Status == BookLoadStatus::Loaded) {
     messages.Discard();
     PrintError("--sheet：住所録「" + options.BookPath +
@@ -427,15 +622,23 @@ int Check(int argc, char** argv, Stage& stage) {
   // first record, and every record is matched with it (and the warnings and explanations speak
   // of it). A run so fixed needs nothing but the database.
   MatchMode runMode = engineOptions.FixedMatchMode.value_or(MatchMode::MatchAll);
-  if (!engineOptions.FixedMatchMode && load.Book.Count() > firstRecord) {
+  if (!engineOptions.FixedMatchMode && bookLines > firstRecord) {
     const std::optional<MatchMode> stored = engine->ReadMatchMode(nullptr);
     if (!stored) return ExitPostalData;
     engine->SetRunMatchMode(*stored);
     runMode = *stored;
   }
   // Said whether or not --quiet: they are about the result, not about the progress.
-  for (const BookWarning& warning :
-       CheckBookBeforeRun(load.Book, options.Columns, options.FirstLineHoldsNames, runMode)) {
+  std::vector<BookWarning> warnings;
+  if (inBlocks.Survey) {
+    const std::vector<std::string> sampled = ReadBookLines(
+        inBlocks.Fd, *inBlocks.Survey, WarningLines(bookLines, options.FirstLineHoldsNames));
+    warnings = CheckBookBeforeRun(bookLines, sampled, options.Columns,
+                                  options.FirstLineHoldsNames, runMode);
+  } else {
+    warnings = CheckBookBeforeRun(load.Book, options.Columns, options.FirstLineHoldsNames, runMode);
+  }
+  for (const BookWarning& warning : warnings) {
     PrintError(ToUtf8(BookWarningText(warning, options.Columns, WarningReader::CommandLine)));
   }
 
@@ -453,7 +656,7 @@ int Check(int argc, char** argv, Stage& stage) {
   // share: a large book is checked in two parts at once, with the same lines and ending.
   std::vector<std::unique_ptr<CheckProgram>> engines;
   engines.push_back(std::move(engine));
-  if (load.Book.Count() >= TwoPartRecords && std::thread::hardware_concurrency() >= 2) {
+  if (bookLines >= TwoPartRecords && std::thread::hardware_concurrency() >= 2) {
     if (auto second = engines.front()->CloneInMemory()) engines.push_back(std::move(second));
   }
   std::vector<VerdictCounts> verdicts(engines.size());
@@ -469,9 +672,10 @@ int Check(int argc, char** argv, Stage& stage) {
     parts[k].StopRequested = Interrupted;
     // Without a bar the parts count nothing together, which would cost them a shared counter.
     if (bar.Enabled()) {
-      parts[k].Progress = [&, k](int, int count, int) {
+      // The count is the whole book's, also where a block is run alone.
+      parts[k].Progress = [&, k](int, int, int) {
         const int index = firstRecord + done.fetch_add(1, std::memory_order_relaxed);
-        if (k == 0) bar.Update(index, count, RunPercentage(index, count));
+        if (k == 0) bar.Update(index, bookLines, RunPercentage(index, bookLines));
       };
     }
   }
@@ -493,11 +697,19 @@ int Check(int argc, char** argv, Stage& stage) {
   const bool utf8 =
       options.Format != OutputFormat::Xlsx && options.Encoding == OutputEncoding::Utf8;
   if (utf8) toUtf8 = [](std::string& piece) { piece = ToUtf8(piece); };
+  if (inBlocks.Survey) {
+    if (const auto failed = CheckInBlocks(options, inBlocks, parts, added ? &*added : nullptr,
+                                          toUtf8, utf8, bar, messages)) {
+      return *failed;
+    }
+    PrintSummary(options, started, verdicts, false, load.Encoding);
+    return ExitDone;
+  }
   ExportRunResult run = RunExportInParts(load.Book, options.Columns, options.FirstLineHoldsNames,
                                          options.Filter, parts, added ? &*added : nullptr, toUtf8);
   bar.Clear();
   messages.Release();
-  if (run.Outcome != RunOutcome::Completed) return RunFailure(options, load.Book, run);
+  if (run.Outcome != RunOutcome::Completed) return RunFailure(options, LinesOf(load.Book), run);
   const FoundEncoding bookEncoding = load.Encoding;
   const bool bookIsWorkbook = loaded.IsWorkbook;
   load.Book = AddressBook();
@@ -542,14 +754,7 @@ int Check(int argc, char** argv, Stage& stage) {
         return ExitUsage;
     }
   }
-  if (!options.Quiet) {
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
-    VerdictCounts total;
-    for (const VerdictCounts& part : verdicts) total.Add(part);
-    // A workbook's texts have no encoding of the user's choosing.
-    if (!bookIsWorkbook) PrintError("住所録の文字コード：" + ToUtf8(EncodingName(bookEncoding)));
-    PrintError(total.Summary(elapsed.count()));
-  }
+  PrintSummary(options, started, verdicts, bookIsWorkbook, bookEncoding);
   return ExitDone;
 }
 
