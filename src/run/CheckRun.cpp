@@ -260,14 +260,16 @@ ResultList ResultListFor(const AddressBook& book, int first, int last) {
   return results;
 }
 
-// Runs the blocks 0..blocks-1 on `threads` threads (this one among them), each thread taking the
-// next block as soon as it is free, so that none waits for a slower one: run(part, b) runs block
-// b with the hooks of `part` and returns its ending. No block is started after one that did not
-// complete. What escapes a block is kept as its own in `escaped`: an exception must not leave a
-// thread, where it would end the process.
+// Cuts lines first..last-1 into blocks of `blockRecords` lines (the last one shorter) and runs
+// them on `threads` threads (this one among them), each thread taking the next block as soon as
+// it is free, so that none waits for a slower one: run(part, k, from, to) runs block k, lines
+// from..to-1, with the hooks of `part` and returns its ending. No block is started after one that
+// did not complete. What escapes a block is kept as its own in `escaped`: an exception must not
+// leave a thread, where it would end the process. Leaves one ending per block.
 template <typename RunBlock>
-void RunBlocks(int blocks, int threads, const RunBlock& run, std::vector<RunEnding>& endings,
-               std::vector<std::exception_ptr>& escaped) {
+void RunBlocks(int first, int last, int blockRecords, int threads, const RunBlock& run,
+               std::vector<RunEnding>& endings, std::vector<std::exception_ptr>& escaped) {
+  const int blocks = (last - first + blockRecords - 1) / blockRecords;
   endings.assign(static_cast<std::size_t>(blocks), RunEnding());
   escaped.assign(static_cast<std::size_t>(blocks), nullptr);
   std::atomic<int> next{0};
@@ -276,8 +278,9 @@ void RunBlocks(int blocks, int threads, const RunBlock& run, std::vector<RunEndi
   auto work = [&](std::size_t part) {
     for (int b = next++; b < end.load(); b = next++) {
       const std::size_t k = static_cast<std::size_t>(b);
+      const int from = first + b * blockRecords;
       try {
-        endings[k] = run(part, b);
+        endings[k] = run(part, k, from, std::min(last, from + blockRecords));
         if (endings[k].Outcome == RunOutcome::Completed) continue;
       } catch (...) {
         escaped[k] = std::current_exception();
@@ -336,11 +339,8 @@ CheckRunResult RunCheckInParts(const AddressBook& book, const ColumnMap& columns
   std::vector<RunEnding> endings;
   std::vector<std::exception_ptr> escaped;
   RunBlocks(
-      blocks, threads,
-      [&](std::size_t part, int b) {
-        const std::size_t k = static_cast<std::size_t>(b);
-        const int from = first + b * blockRecords;
-        const int to = std::min(last, from + blockRecords);
+      first, last, blockRecords, threads,
+      [&](std::size_t part, std::size_t k, int from, int to) {
         lists[k].Reserve(static_cast<std::size_t>(to - from), LineBytes(book, from, to));
         ResultSink sink(lists[k]);
         const RunEnding ending = RunLines(book, columns, from, to, parts.at(part), sink);
@@ -383,11 +383,8 @@ ExportRunResult RunExportInParts(const AddressBook& book, const ColumnMap& colum
   std::vector<RunEnding> endings;
   std::vector<std::exception_ptr> escaped;
   RunBlocks(
-      blocks, threads,
-      [&](std::size_t part, int b) {
-        const std::size_t k = static_cast<std::size_t>(b);
-        const int from = first + b * blockRecords;
-        const int to = std::min(last, from + blockRecords);
+      first, last, blockRecords, threads,
+      [&](std::size_t part, std::size_t k, int from, int to) {
         texts[k].reserve(LineBytes(book, from, to));
         // The header line is the first piece.
         ExportSink sink(texts[k], filter, added);
