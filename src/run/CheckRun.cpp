@@ -350,9 +350,9 @@ CheckRunResult RunCheckInParts(const AddressBook& book, const ColumnMap& columns
         const std::lock_guard lock(merging);
         done[k] = 1;
         for (; merged < lists.size() && done[merged] != 0; ++merged) {
-          ResultList& list = lists[merged];
+          // Moved out to be freed here: assigning an empty list would keep the text's buffer.
+          const ResultList list = std::move(lists[merged]);
           for (int r = 0; r < list.Count(); ++r) whole.Results.Add(list.Line(r));
-          list = ResultList();
         }
         return ending;
       },
