@@ -553,6 +553,8 @@ class RunTest : public QObject {
     QCOMPARE(progress.Label1->text(), QStringLiteral("100%"));
     QCOMPARE(progress.ProgressBar1->value(), 45);
     QCOMPARE(p.Verdicts().size(), size_t{45});
+    // The other core's engine leaves the work folder to the window's engine.
+    QVERIFY(std::filesystem::is_directory(f.AppDir + "/work"));
   }
 
   void minimisingTheProgressWindowTakesTheMainWindowOutOfSight_data() {
