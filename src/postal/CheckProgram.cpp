@@ -75,12 +75,30 @@ CheckProgram::CheckProgram(const CheckProgram& other, CloneTag)
       RunMatchMode_(other.RunMatchMode_) {}
 
 std::unique_ptr<CheckProgram> CheckProgram::CloneInMemory() const {
-  if (!Options_.InMemory || BuildFailed_) return nullptr;
-  return std::unique_ptr<CheckProgram>(new CheckProgram(*this, CloneTag{}));
+  if (!Options_.InMemory) return nullptr;
+  return CloneForThread(Host_);
+}
+
+std::unique_ptr<CheckProgram> CheckProgram::CloneForThread(CheckProgramHost host) const {
+  if (BuildFailed_) return nullptr;
+  std::unique_ptr<CheckProgram> clone(new CheckProgram(*this, CloneTag{}));
+  clone->Host_ = std::move(host);
+  clone->OwnsWorkDir_ = false;
+  if (Options_.InMemory) return clone;
+  // Each file is checked once more before the clone's first use of it, under its own watch.
+  for (IndexEntry& entry : clone->Entries_) {
+    entry.CheckedIn = 0;
+    entry.Watched = false;
+  }
+  if (Watch_) {
+    clone->Watch_ =
+        std::make_unique<ChangeWatch>(std::vector<std::string>{WorkDir_, SetupRoot() + "/data"});
+  }
+  return clone;
 }
 
 CheckProgram::~CheckProgram() {
-  if (!Options_.InMemory) DeleteTree(WorkDir_);
+  if (!Options_.InMemory && OwnsWorkDir_) DeleteTree(WorkDir_);
 }
 
 std::string CheckProgram::PrefectureFilePath(std::string_view prefecture) const {

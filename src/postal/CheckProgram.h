@@ -123,6 +123,13 @@ class CheckProgram {
   // use from both threads.
   std::unique_ptr<CheckProgram> CloneInMemory() const;
 
+  // A second engine over the same database for another thread, for a database kept in WorkDir
+  // too: it shares the records read-only, has candidate lists of its own and checks the work
+  // files and the setting on its own (with a change watch of its own), as this engine would;
+  // `host` is its host. The work folder stays this engine's: the clone never deletes it. Use it
+  // only while this engine is not rebuilt. nullptr when the build failed.
+  std::unique_ptr<CheckProgram> CloneForThread(CheckProgramHost host) const;
+
   // The records as built, shared read-only: a record's Group is its prefecture's entry in
   // PrefectureIndex(). Null when the build failed.
   std::shared_ptr<const PrefectureRecords> BuiltRecords() const {
@@ -225,6 +232,7 @@ class CheckProgram {
   std::vector<std::string> CandidatePrefectures_, CandidateCities_, CandidateTowns_;
   int CandidateCount_ = 0;
   bool BuildFailed_ = false;
+  bool OwnsWorkDir_ = true;
   std::optional<KenAllDamage> Damage_;
   bool FromPrepared_ = false;
   std::shared_ptr<const std::string_view> PreparedExtra_;

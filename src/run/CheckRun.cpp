@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 #include <exception>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -19,9 +20,6 @@ namespace {
 
 // Roughly what a diagnosis adds to a record: the converted address and the verdict.
 constexpr std::size_t DiagnosisBytesPerRecord = 64;
-
-// The records of one block of an export run.
-constexpr int ExportBlockRecords = 2048;
 
 // More threads than this are never started for one run.
 constexpr std::size_t MaxRunThreads = 64;
@@ -262,31 +260,47 @@ ResultList ResultListFor(const AddressBook& book, int first, int last) {
   return results;
 }
 
-// Runs work(k, from, to) for each of `n` consecutive parts of the records from..., each but the
-// last on a thread of its own, and returns what escaped each part: an exception must not leave
-// a thread, where it would end the process.
-template <typename Work>
-std::vector<std::exception_ptr> RunParts(int first, int records, int n, const Work& work) {
-  std::vector<std::exception_ptr> escaped(static_cast<std::size_t>(n));
-  std::vector<std::jthread> threads;
-  for (int k = 0; k < n; ++k) {
-    const int from = first + static_cast<int>(static_cast<long long>(records) * k / n);
-    const int to = first + static_cast<int>(static_cast<long long>(records) * (k + 1) / n);
-    auto guarded = [&, k, from, to] {
+// Cuts lines first..last-1 into blocks of `blockRecords` lines (the last one shorter) and runs
+// them on `threads` threads (this one among them), each thread taking the next block as soon as
+// it is free, so that none waits for a slower one: run(part, k, from, to) runs block k, lines
+// from..to-1, with the hooks of `part` and returns its ending. No block is started after one that
+// did not complete. What escapes a block is kept as its own in `escaped`: an exception must not
+// leave a thread, where it would end the process. Leaves one ending per block.
+template <typename RunBlock>
+void RunBlocks(int first, int last, int blockRecords, int threads, const RunBlock& run,
+               std::vector<RunEnding>& endings, std::vector<std::exception_ptr>& escaped) {
+  const int blocks = (last - first + blockRecords - 1) / blockRecords;
+  endings.assign(static_cast<std::size_t>(blocks), RunEnding());
+  escaped.assign(static_cast<std::size_t>(blocks), nullptr);
+  std::atomic<int> next{0};
+  // A block that does not complete ends the run: no block after it is started.
+  std::atomic<int> end{blocks};
+  auto work = [&](std::size_t part) {
+    for (int b = next++; b < end.load(); b = next++) {
+      const std::size_t k = static_cast<std::size_t>(b);
+      const int from = first + b * blockRecords;
       try {
-        work(static_cast<std::size_t>(k), from, to);
+        endings[k] = run(part, k, from, std::min(last, from + blockRecords));
+        if (endings[k].Outcome == RunOutcome::Completed) continue;
       } catch (...) {
-        escaped[static_cast<std::size_t>(k)] = std::current_exception();
+        escaped[k] = std::current_exception();
       }
-    };
-    if (k + 1 < n) {
-      threads.emplace_back(guarded);
-    } else {
-      guarded();
+      for (int e = end.load(); b < e && !end.compare_exchange_weak(e, b);) {
+      }
     }
+  };
+  OnThreads(std::min(threads, blocks), work, [] {});
+}
+
+// The ending of the first block in book order that did not complete, as the first failing record
+// would end a run on one thread; what escaped that block is thrown.
+RunEnding FirstEnding(const std::vector<RunEnding>& endings,
+                      const std::vector<std::exception_ptr>& escaped) {
+  for (std::size_t k = 0; k < endings.size(); ++k) {
+    if (escaped[k]) std::rethrow_exception(escaped[k]);
+    if (endings[k].Outcome != RunOutcome::Completed) return endings[k];
   }
-  threads.clear();
-  return escaped;
+  return RunEnding();
 }
 
 }  // namespace
@@ -306,30 +320,50 @@ CheckRunResult RunCheck(const AddressBook& book, const ColumnMap& columns, bool 
 }
 
 CheckRunResult RunCheckInParts(const AddressBook& book, const ColumnMap& columns,
-                               bool firstLineHoldsNames, const std::vector<CheckRunHooks>& parts) {
+                               bool firstLineHoldsNames, const std::vector<CheckRunHooks>& parts,
+                               int blockRecords) {
   const int first = firstLineHoldsNames ? 1 : 0;
-  const int records = std::max(book.Count() - first, 0);
-  const int n = static_cast<int>(parts.size());
-  if (n <= 1 || records < n) return RunCheck(book, columns, firstLineHoldsNames, parts.at(0));
-  std::vector<CheckRunResult> runs(static_cast<std::size_t>(n));
-  const auto escaped = RunParts(first, records, n, [&](std::size_t k, int from, int to) {
-    CheckRunResult& run = runs[k];
-    run.Results = ResultListFor(book, from, to);
-    ResultSink sink(run.Results);
-    const RunEnding ending = RunLines(book, columns, from, to, parts[k], sink);
+  const int last = std::max(book.Count(), first);
+  const int threads = static_cast<int>(std::min<std::size_t>(parts.size(), MaxRunThreads));
+  if (threads <= 1 || last - first < threads) {
+    return RunCheck(book, columns, firstLineHoldsNames, parts.at(0));
+  }
+  blockRecords = std::max(blockRecords, 1);
+  const int blocks = (last - first + blockRecords - 1) / blockRecords;
+  CheckRunResult whole;
+  whole.Results = ResultListFor(book, first, last);
+  std::vector<ResultList> lists(static_cast<std::size_t>(blocks));
+  std::vector<char> done(static_cast<std::size_t>(blocks), 0);
+  std::mutex merging;
+  std::size_t merged = 0;
+  std::vector<RunEnding> endings;
+  std::vector<std::exception_ptr> escaped;
+  RunBlocks(
+      first, last, blockRecords, threads,
+      [&](std::size_t part, std::size_t k, int from, int to) {
+        lists[k].Reserve(static_cast<std::size_t>(to - from), LineBytes(book, from, to));
+        ResultSink sink(lists[k]);
+        const RunEnding ending = RunLines(book, columns, from, to, parts.at(part), sink);
+        if (ending.Outcome != RunOutcome::Completed) return ending;
+        // A block joins the run's list once every block before it has: only the blocks done
+        // ahead of their turn are held beside it.
+        const std::lock_guard lock(merging);
+        done[k] = 1;
+        for (; merged < lists.size() && done[merged] != 0; ++merged) {
+          // Moved out to be freed here: assigning an empty list would keep the text's buffer.
+          const ResultList list = std::move(lists[merged]);
+          for (int r = 0; r < list.Count(); ++r) whole.Results.Add(list.Line(r));
+        }
+        return ending;
+      },
+      endings, escaped);
+  const RunEnding ending = FirstEnding(endings, escaped);
+  if (ending.Outcome != RunOutcome::Completed) {
+    CheckRunResult run;
     run.Outcome = ending.Outcome;
     run.FailedLine = ending.FailedLine;
     run.Failure = ending.Failure;
-  });
-  // The first part that did not complete ends the run as a whole run would have ended.
-  for (std::size_t k = 0; k < runs.size(); ++k) {
-    if (escaped[k]) std::rethrow_exception(escaped[k]);
-    if (runs[k].Outcome != RunOutcome::Completed) return std::move(runs[k]);
-  }
-  CheckRunResult whole;
-  whole.Results = ResultListFor(book, first, book.Count());
-  for (const CheckRunResult& run : runs) {
-    for (int r = 1; r < run.Results.Count(); ++r) whole.Results.Add(run.Results.Line(r));
+    return run;
   }
   return whole;
 }
@@ -343,46 +377,29 @@ ExportRunResult RunExportInParts(const AddressBook& book, const ColumnMap& colum
   const int threads = static_cast<int>(std::min<std::size_t>(parts.size(), MaxRunThreads));
   // Blocks of records that the parts take in turn as each is free, so that none waits for a
   // slower one; one part takes the records as one block.
-  const int blockRecords = threads > 1 ? ExportBlockRecords : std::max(last - first, 1);
+  const int blockRecords = threads > 1 ? RunBlockRecords : std::max(last - first, 1);
   const int blocks = (last - first + blockRecords - 1) / blockRecords;
   std::vector<std::string> texts(static_cast<std::size_t>(blocks));
-  std::vector<RunEnding> endings(static_cast<std::size_t>(blocks));
-  std::vector<std::exception_ptr> escaped(static_cast<std::size_t>(blocks));
-  std::atomic<int> next{0};
-  // A block that does not complete ends the run: no block after it is started.
-  std::atomic<int> end{blocks};
-  auto work = [&](std::size_t part) {
-    for (int b = next++; b < end.load(); b = next++) {
-      const std::size_t k = static_cast<std::size_t>(b);
-      const int from = first + b * blockRecords;
-      const int to = std::min(last, from + blockRecords);
-      try {
+  std::vector<RunEnding> endings;
+  std::vector<std::exception_ptr> escaped;
+  RunBlocks(
+      first, last, blockRecords, threads,
+      [&](std::size_t part, std::size_t k, int from, int to) {
         texts[k].reserve(LineBytes(book, from, to));
         // The header line is the first piece.
         ExportSink sink(texts[k], filter, added);
-        endings[k] = RunLines(book, columns, from, to, parts.at(part), sink);
-        if (endings[k].Outcome == RunOutcome::Completed) {
-          if (finish) finish(texts[k]);
-          continue;
-        }
-      } catch (...) {
-        escaped[k] = std::current_exception();
-      }
-      for (int e = end.load(); b < e && !end.compare_exchange_weak(e, b);) {
-      }
-    }
-  };
-  // Each block keeps what it threw, so that the first block in book order decides.
-  OnThreads(std::min(threads, blocks), work, [] {});
+        const RunEnding ending = RunLines(book, columns, from, to, parts.at(part), sink);
+        if (ending.Outcome == RunOutcome::Completed && finish) finish(texts[k]);
+        return ending;
+      },
+      endings, escaped);
   ExportRunResult run;
-  for (std::size_t k = 0; k < endings.size(); ++k) {
-    if (escaped[k]) std::rethrow_exception(escaped[k]);
-    if (endings[k].Outcome != RunOutcome::Completed) {
-      run.Outcome = endings[k].Outcome;
-      run.FailedLine = endings[k].FailedLine;
-      run.Failure = endings[k].Failure;
-      return run;
-    }
+  if (const RunEnding ending = FirstEnding(endings, escaped);
+      ending.Outcome != RunOutcome::Completed) {
+    run.Outcome = ending.Outcome;
+    run.FailedLine = ending.FailedLine;
+    run.Failure = ending.Failure;
+    return run;
   }
   run.Pieces.reserve(texts.size() + 1);
   run.Pieces.emplace_back();

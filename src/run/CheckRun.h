@@ -67,15 +67,24 @@ struct CheckRunResult {
 CheckRunResult RunCheck(const AddressBook& book, const ColumnMap& columns, bool firstLineHoldsNames,
                         const CheckRunHooks& hooks);
 
-// The same run with the records cut into parts.size() consecutive parts, each run on a thread of
-// its own with its own hooks (so each Diagnose must have an engine of its own). The results and
-// the ending are those of RunCheck: the lines in book order, or the ending of the first part in
-// book order that did not complete. Progress is told by each part from its own thread. Fewer
+// The records of one block of a run on several threads.
+inline constexpr int RunBlockRecords = 2048;
+
+// The same run on parts.size() threads (this one among them), each with its own hooks (so each
+// Diagnose must have an engine of its own): the records are cut into blocks of `blockRecords`
+// consecutive records (at least one), which the threads take in turn, each as soon as it is
+// free, so that a thread kept busy otherwise (the window's, handling its events) holds up the
+// others for one block at most. The results and the ending are those of RunCheck: the lines in
+// book order, or the ending of the first block in book order that did not complete. No block is
+// started after one that did not complete, a record's look-ahead starts again at each block, and
+// progress is told by each thread for its own records. Each block's lines join the result list
+// as soon as the blocks before them have, so the run holds little more than the list. Fewer
 // records than parts run as RunCheck with the first hooks. Requires at least one part. An
-// exception that escapes a part (memory running out for its result list, say) passes to the
-// caller once every part has ended, as it would from RunCheck.
+// exception that escapes a block (memory running out for the result list, say) passes to the
+// caller once every thread has ended, unless an earlier block ended the run.
 CheckRunResult RunCheckInParts(const AddressBook& book, const ColumnMap& columns,
-                               bool firstLineHoldsNames, const std::vector<CheckRunHooks>& parts);
+                               bool firstLineHoldsNames, const std::vector<CheckRunHooks>& parts,
+                               int blockRecords = RunBlockRecords);
 
 // A row an export run writes, as its result line holds it: the seven mapped fields (name, name
 // 2, postal code, address 1 to 4; each empty when not mapped) and its ninth field, the verdict

@@ -8,7 +8,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <mutex>
+#include <thread>
+#include <vector>
 
+#include "postal/PostalTexts.h"
 #include "run/CheckRun.h"
 #include "ui/QtText.h"
 #include "ui/Unit1.h"
@@ -28,6 +32,34 @@ void ShowRestored(QWidget* window) {
   window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
   window->show();
 }
+
+// Keeps the reports of the engine on the other thread, where no box can be shown, for this
+// window's thread to show once the run has ended.
+class HeldReports final : public MessageBoxService {
+ public:
+  MessageAnswer Show(const std::string& text, const std::string& caption, unsigned style,
+                     WindowHandle) override {
+    const std::lock_guard lock(Mutex_);
+    Reports_.push_back({text, caption, style});
+    return MessageAnswer::Ok;
+  }
+
+  // Shows the first report kept, if any, owned by `owner`; forgets them all.
+  void ShowFirst(MessageBoxService& messages, WindowHandle owner) {
+    if (!Reports_.empty()) {
+      messages.Show(Reports_.front().Text, Reports_.front().Caption, Reports_.front().Style, owner);
+    }
+    Reports_.clear();
+  }
+
+ private:
+  struct Report {
+    std::string Text, Caption;
+    unsigned Style;
+  };
+  std::mutex Mutex_;
+  std::vector<Report> Reports_;
+};
 
 }  // namespace
 
@@ -75,12 +107,19 @@ void TProgressForm::PumpEvents() {
 }
 
 void TProgressForm::ShowProgress() {
-  const QString percent = QString::number(Percent_) + QLatin1Char('%');
-  if (Label1->text() != percent) Label1->setText(percent);
-  if (ProgressBar1->value() != Done_) ProgressBar1->setValue(Done_);
+  int done = 0;
+  for (const DoneCount& count : Done_) done += count.Records.load(std::memory_order_relaxed);
+  // As after the record that many records into the book: the figure of a run on one thread.
+  const int percent = done > 0 ? RunPercentage(RunFirst_ + done - 1, RunCount_) : 0;
+  const QString text = QString::number(percent) + QLatin1Char('%');
+  if (Label1->text() != text) Label1->setText(text);
+  if (ProgressBar1->value() != done) ProgressBar1->setValue(done);
 }
 
-void TProgressForm::Button1Click() { RunState = CancelRequested; }
+void TProgressForm::Button1Click() {
+  RunState = CancelRequested;
+  StopRun_.store(true, std::memory_order_relaxed);
+}
 
 void TProgressForm::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
@@ -92,8 +131,8 @@ void TProgressForm::FormActivate() {
   if (RunState != Idle || MainForm_ == nullptr || !isVisible()) return;
   RunState = Running;
   InRun_ = true;
-  Percent_ = 0;
-  Done_ = 0;
+  for (DoneCount& count : Done_) count.Records.store(0, std::memory_order_relaxed);
+  StopRun_.store(false, std::memory_order_relaxed);
   LastPump_ = {};
 
   // The run works on copies: nothing the main window does meanwhile changes what is checked.
@@ -103,16 +142,8 @@ void TProgressForm::FormActivate() {
   const bool firstLineHoldsNames = MainForm_->CheckBox1->isChecked();
   const BookOrigin origin = MainForm_->LoadedOrigin;
 
-  CheckRunHooks hooks;
-  hooks.Diagnose = [this](const DiagnosisInput& input) {
-    return CheckProgram_->DiagnoseAddress(input, Handle(this));
-  };
-  hooks.Upcoming = [this](std::string_view postal) { CheckProgram_->Upcoming(postal); };
-  hooks.StopRequested = [this] { return RunState != Running; };
-  hooks.Progress = [this](int, int, int percent) {
-    Percent_ = percent;
-    ++Done_;
-  };
+  RunFirst_ = firstLineHoldsNames ? 1 : 0;
+  RunCount_ = book.Count();
   const std::optional<MatchMode> runMode = RunMatchMode_;
   RunMatchMode_.reset();
   // A run is one unit: without the user's choice for it, the stored setting is read once, as a
@@ -120,15 +151,58 @@ void TProgressForm::FormActivate() {
   // options dialog cannot change a run under way.
   std::optional<MatchMode> matching = runMode;
   CheckRunResult run;
-  if (!matching && book.Count() > (firstLineHoldsNames ? 1 : 0)) {
+  if (!matching && book.Count() > RunFirst_) {
     matching = CheckProgram_->ReadMatchMode(Handle(this));
     if (!matching) run.Outcome = RunOutcome::DiagnosisException;
   }
+  // With the matching mode fixed a record needs nothing but the database: a book of two blocks
+  // or more is checked on both cores, this thread taking its blocks between its events, an
+  // engine of its own on the other thread. Its reports wait for this thread.
+  const int blockRecords =
+      Services_.CheckBlockRecords > 0 ? Services_.CheckBlockRecords : RunBlockRecords;
+  HeldReports held;
+  std::unique_ptr<CheckProgram> second;
+  if (run.Outcome == RunOutcome::Completed && book.Count() - RunFirst_ >= 2 * blockRecords &&
+      std::thread::hardware_concurrency() >= 2) {
+    second = CheckProgram_->CloneForThread({&held, {}, {}});
+  }
+  // One report at most, as a run on one thread shows: the other thread's only when this one
+  // showed none.
+  bool reported = false;
+  std::vector<CheckRunHooks> parts(second ? 2 : 1);
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    CheckProgram& engine = k == 0 ? *CheckProgram_ : *second;
+    const WindowHandle owner = k == 0 ? Handle(this) : nullptr;
+    parts[k].Diagnose = [&engine, owner, k, &reported](const DiagnosisInput& input) {
+      std::string diagnosis = engine.DiagnoseAddress(input, owner);
+      if (k == 0 && diagnosis == ExceptionResult()) reported = true;
+      return diagnosis;
+    };
+    parts[k].Upcoming = [&engine](std::string_view postal) { engine.Upcoming(postal); };
+    std::atomic<int>& done = Done_[k].Records;
+    parts[k].Progress = [&done](int, int, int) {
+      done.store(done.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    };
+  }
+  // The cancel reaches the other thread through StopRun_; a RunState changed otherwise is seen
+  // by this thread after its record.
+  parts[0].StopRequested = [this] {
+    if (RunState != Running) StopRun_.store(true, std::memory_order_relaxed);
+    return StopRun_.load(std::memory_order_relaxed);
+  };
+  if (second) {
+    parts[1].StopRequested = [this] { return StopRun_.load(std::memory_order_relaxed); };
+  }
   if (run.Outcome == RunOutcome::Completed) {
     CheckProgram_->SetRunMatchMode(matching);
-    run = RunCheck(book, columns, firstLineHoldsNames, hooks);
+    if (second) second->SetRunMatchMode(matching);
+    // The events of the run's start are handled before the first record, as on one thread.
+    PumpEvents();
+    run = RunCheckInParts(book, columns, firstLineHoldsNames, parts, blockRecords);
     CheckProgram_->SetRunMatchMode(std::nullopt);
   }
+  second.reset();
+  if (!reported) held.ShowFirst(*Services_.Messages, Handle(this));
   ShowProgress();
   InRun_ = false;
 

@@ -4,6 +4,8 @@
 // folder again.
 
 #include <QDialog>
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -54,7 +56,8 @@ class TProgressForm : public QDialog {
   // Cancel: the run stops after the record being diagnosed, without results.
   void Button1Click();
   // Lets pending events be handled, at most every PumpInterval; the engine calls it once per
-  // record. The percentage and the bar are painted then.
+  // record it diagnoses on this window's thread (the other core's records are not waited for).
+  // The percentage and the bar are painted then.
   void PumpEvents();
 
   // The longest time the window goes without handling its events during a run.
@@ -91,8 +94,17 @@ class TProgressForm : public QDialog {
   TResultForm* ResultForm_ = nullptr;
   const WindowServices& Services_;
   bool InRun_ = false;
-  int Percent_ = 0;
-  int Done_ = 0;
+  // The records each thread of the run has checked, each written by its thread alone (apart, so
+  // that the two do not share a cache line).
+  struct alignas(64) DoneCount {
+    std::atomic<int> Records{0};
+  };
+  std::array<DoneCount, 2> Done_{};
+  // Set once the run is to stop; read by both threads of the run.
+  std::atomic<bool> StopRun_{false};
+  // The first record's line and the book's line count of the run.
+  int RunFirst_ = 0;
+  int RunCount_ = 0;
   std::chrono::steady_clock::time_point LastPump_{};
   std::optional<MatchMode> RunMatchMode_;
 };

@@ -32,6 +32,9 @@ struct WindowServices {
   // What a file must hold to be taken by the postal data update: Japan Post's full files by
   // default; tests take small ones.
   ValidationRules PostalRules;
+  // The records of one block of a check run on both cores (RunCheckInParts); 0 for its default.
+  // A run of fewer than two blocks' records stays on one thread. Tests take small blocks.
+  int CheckBlockRecords = 0;
 };
 
 }  // namespace sorano

@@ -145,34 +145,73 @@ TEST(CheckRunTest, APartedRunEndsAsTheWholeRunWould) {
       {"an exception before a short record", "1,1,a\r\n2,boom,b\r\n3,3,c\r\n4\r\n5,5,e\r\n", false},
   };
   for (const Case& c : cases) {
-    for (int n : {1, 2, 3}) {
-      SCOPED_TRACE(std::string(c.name) + ", parts: " + std::to_string(n));
+    // Blocks of one and two records cross every boundary between records; the default holds
+    // them all.
+    for (const auto& [n, block] : {std::pair{1, RunBlockRecords}, {2, 1}, {2, 2}, {3, 1},
+                                   {3, 2}, {2, RunBlockRecords}}) {
+      SCOPED_TRACE(std::string(c.name) + ", parts: " + std::to_string(n) +
+                   ", block: " + std::to_string(block));
       const AddressBook book = Book(c.book);
       FakeDiagnosis whole;
       const CheckRunResult expect =
           RunCheck(book, Columns(1, 2, 3), c.names, {std::ref(whole), {}, {}});
       std::vector<FakeDiagnosis> diagnoses(static_cast<std::size_t>(n));
       std::vector<CheckRunHooks> parts(static_cast<std::size_t>(n));
-      for (int k = 0; k < n; ++k)
+      std::atomic<int> progressCalls{0};
+      for (int k = 0; k < n; ++k) {
         parts[static_cast<std::size_t>(k)].Diagnose =
             std::ref(diagnoses[static_cast<std::size_t>(k)]);
-      const CheckRunResult run = RunCheckInParts(book, Columns(1, 2, 3), c.names, parts);
+        parts[static_cast<std::size_t>(k)].Progress = [&](int, int, int) { ++progressCalls; };
+      }
+      const CheckRunResult run = RunCheckInParts(book, Columns(1, 2, 3), c.names, parts, block);
       EXPECT_EQ(run.Outcome, expect.Outcome);
       EXPECT_EQ(run.FailedLine, expect.FailedLine);
       EXPECT_EQ(run.Results.Text(), expect.Results.Text());
+      // Every record of a completed run is told once, whichever thread checked it.
+      if (run.Outcome == RunOutcome::Completed) {
+        EXPECT_EQ(progressCalls.load(), book.Count() - (c.names ? 1 : 0));
+      }
     }
+  }
+}
+
+TEST(CheckRunTest, ARunInSmallBlocksKeepsTheBookOrderOfALargeBook) {
+  // Each thread's diagnosis answers with the record's own text, so a line out of place shows.
+  std::string text;
+  for (int i = 0; i < 5000; ++i) {
+    const std::string number = std::to_string(i);
+    text.append("n").append(number).append(",").append(number).append("\r\n");
+  }
+  const AddressBook book = Book(text);
+  auto echo = [](const DiagnosisInput& in) { return in[0] + ",ok"; };
+  const CheckRunResult expect = RunCheck(book, Columns(1, 2, 0), false, {echo, {}, {}});
+  for (int block : {1, 7, 64, RunBlockRecords}) {
+    SCOPED_TRACE("block: " + std::to_string(block));
+    const CheckRunResult run = RunCheckInParts(book, Columns(1, 2, 0), false,
+                                               {{echo, {}, {}}, {echo, {}, {}}}, block);
+    ASSERT_EQ(run.Outcome, RunOutcome::Completed);
+    EXPECT_EQ(run.Results.Text(), expect.Results.Text());
   }
 }
 
 TEST(CheckRunTest, ACancelInAnyPartCancelsTheRun) {
   const AddressBook book = Book("1,1,a\r\n2,2,b\r\n3,3,c\r\n4,4,d\r\n");
-  std::vector<FakeDiagnosis> diagnoses(2);
-  std::vector<CheckRunHooks> parts(2);
-  for (std::size_t k = 0; k < 2; ++k) parts[k].Diagnose = std::ref(diagnoses[k]);
-  parts[1].StopRequested = [] { return true; };
-  const CheckRunResult run = RunCheckInParts(book, Columns(1, 2, 3), false, parts);
-  EXPECT_EQ(run.Outcome, RunOutcome::Cancelled);
-  EXPECT_EQ(run.Results.Count(), 0);
+  for (std::size_t cancelling : {0u, 1u}) {
+    SCOPED_TRACE("cancelled by part " + std::to_string(cancelling));
+    std::vector<FakeDiagnosis> diagnoses(2);
+    std::vector<CheckRunHooks> parts(2);
+    for (std::size_t k = 0; k < 2; ++k) parts[k].Diagnose = std::ref(diagnoses[k]);
+    // The other part goes on until it sees the cancel, as the window's other thread does.
+    std::atomic<bool> stop{false};
+    parts[cancelling].StopRequested = [&] { return stop = true; };
+    parts[1 - cancelling].StopRequested = [&] { return stop.load(); };
+    const CheckRunResult run = RunCheckInParts(book, Columns(1, 2, 3), false, parts, 1);
+    // Unless the other part has checked every record before this one took its first.
+    if (!diagnoses[cancelling].Inputs.empty()) {
+      EXPECT_EQ(run.Outcome, RunOutcome::Cancelled);
+      EXPECT_EQ(run.Results.Count(), 0);
+    }
+  }
 }
 
 TEST(CheckRunTest, MemoryRunningOutInAnyPartReachesTheCallerAsInOneRun) {
@@ -196,10 +235,17 @@ TEST(CheckRunTest, MemoryRunningOutInAnyPartReachesTheCallerAsInOneRun) {
   for (std::size_t k = 0; k < 2; ++k) {
     SCOPED_TRACE("part " + std::to_string(k));
     std::vector<CheckRunHooks> failing = parts;
-    failing[k].Diagnose = [](const DiagnosisInput&) -> std::string { throw std::bad_alloc(); };
-    const CheckRunResult run = RunCheckInParts(book, Columns(1, 2, 3), false, failing);
+    std::atomic<bool> called{false};
+    failing[k].Diagnose = [&](const DiagnosisInput&) -> std::string {
+      called = true;
+      throw std::bad_alloc();
+    };
+    const CheckRunResult run = RunCheckInParts(book, Columns(1, 2, 3), false, failing, 1000);
+    // The other part may have taken both blocks before this one could start.
+    if (!called) continue;
     EXPECT_EQ(run.Outcome, RunOutcome::RecordError);
-    EXPECT_EQ(run.FailedLine, k == 0 ? 0 : 1000);
+    // Blocks of 1000 records: the part's first record is the first of the block it took.
+    EXPECT_TRUE(run.FailedLine == 0 || run.FailedLine == 1000) << run.FailedLine;
     ASSERT_TRUE(run.Failure);
     EXPECT_THROW(std::rethrow_exception(run.Failure), std::bad_alloc);
   }

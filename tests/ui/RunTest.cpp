@@ -441,6 +441,8 @@ class RunTest : public QObject {
     QTest::addColumn<bool>("mappingKept");
     QTest::addColumn<bool>("terminates");
     QTest::newRow("cancel: no message, mapping kept") << "cancel" << QStringList() << true << false;
+    QTest::newRow("cancel on both cores: the other core stops too")
+        << "cancel, both cores" << QStringList() << true << false;
     QTest::newRow("declined at the question: nothing runs")
         << "no" << QStringList() << true << false;
     QTest::newRow("a record lacks the mapped column: format message and reset")
@@ -457,6 +459,11 @@ class RunTest : public QObject {
         << QStringList({"例外が発生したため、アプリケーションを強制終了します！",
                         "アプリケーションを終了してよろしいですか？"})
         << true << true;
+    QTest::newRow("exception on both cores: one report, as on one")
+        << "exception, both cores"
+        << QStringList({"例外が発生したため、アプリケーションを強制終了します！",
+                        "アプリケーションを終了してよろしいですか？"})
+        << true << false;
     QTest::newRow("the setting file cannot be read as the run starts: as an exception")
         << "exception, setting"
         << QStringList({"例外が発生したため、アプリケーションを強制終了します！",
@@ -479,7 +486,9 @@ class RunTest : public QObject {
     const std::string before = result.ResultListCopy.Text();
     f.Messages.Boxes.clear();
 
-    if (ending == "cancel") {
+    // Blocks of one record: the five records are checked on both cores.
+    if (ending.endsWith("both cores")) f.Services.CheckBlockRecords = 1;
+    if (ending.startsWith("cancel")) {
       WhenRunning(progress, [&] { QTest::mouseClick(progress.Button1, Qt::LeftButton); });
     } else if (ending == "short record") {
       test::WriteBytes(p.BookPath,
@@ -520,6 +529,32 @@ class RunTest : public QObject {
     QCOMPARE(p.Main.isVisible(), !terminates);
     QCOMPARE(p.Main.ComboBoxes[3]->currentIndex() == 2, mappingKept);
     QCOMPARE(p.Main.Edit1->text().isEmpty(), !mappingKept);
+  }
+
+  void aRunOnBothCoresGivesTheResultsOfARunOnOne() {
+    // Every verdict many times over, in blocks of two records that the two cores take in turn.
+    std::string book = "氏名,郵便番号,住所,電話\r\n";
+    const std::string records = std::string(Book).substr(std::string(Book).find('\n') + 1);
+    for (int i = 0; i < 9; ++i) book += records;
+    test::UiFixture f;
+    Program p(f, book);
+    TProgressForm& progress = p.Windows.ProgressForm();
+    TResultForm& result = p.Windows.ResultForm();
+    p.Run();
+    QTRY_VERIFY(result.isVisible());
+    const std::string one = result.ResultListCopy.Text();
+    QCOMPARE(result.ResultListCopy.Count(), 46);
+    result.hide();
+
+    f.Services.CheckBlockRecords = 2;
+    p.Run();
+    QTRY_VERIFY(result.isVisible());
+    QCOMPARE(result.ResultListCopy.Text(), one);
+    QCOMPARE(progress.Label1->text(), QStringLiteral("100%"));
+    QCOMPARE(progress.ProgressBar1->value(), 45);
+    QCOMPARE(p.Verdicts().size(), size_t{45});
+    // The other core's engine leaves the work folder to the window's engine.
+    QVERIFY(std::filesystem::is_directory(f.AppDir + "/work"));
   }
 
   void minimisingTheProgressWindowTakesTheMainWindowOutOfSight_data() {
