@@ -45,8 +45,9 @@ std::vector<BookCase> Books() {
       {"empty lines, lone CR and LF, padding", mixed},
       {"no final line break", quoted + "last,1000001"},
       {"a quote left open to the end", quoted + "\"open,1000001\r\nmore\r\n"},
-      {"UTF-8 with a mark", "\xEF\xBB\xBF\"名前\r\n続き\",1000001,東京都\r\n" + std::string(
-                                "鈴木,1600022,東京都新宿区\r\n")},
+      {"UTF-8 with a mark",
+       "\xEF\xBB\xBF\"名前\r\n続き\",1000001,東京都\r\n"
+       "鈴木,1600022,東京都新宿区\r\n"},
       {"UTF-8 without a mark", "\"名前\",1000001,東京都\r\n鈴木,1600022,\"新宿\r\n区\"\r\n"},
       {"a mark alone", "\xEF\xBB\xBF"},
       {"line breaks alone", "\r\n\n\r\r\n"},
