@@ -158,9 +158,10 @@ std::optional<PreparedDatabase> LoadForm(const std::string& path, const std::str
     return std::nullopt;
   }
   ByteReader header(file->Text());
-  if (header.Take(Magic.size()) != Magic || header.U32() != FormatVersion || header.U32() != 0) {
-    return std::nullopt;
-  }
+  if (header.Take(Magic.size()) != Magic) return std::nullopt;
+  const std::uint32_t version = header.U32();
+  if (version >= 1 && version < FormatVersion) result = PreparedState::Older;
+  if (version != FormatVersion || header.U32() != 0) return std::nullopt;
   const std::uint64_t payloadSize = header.U64();
   const std::uint64_t payloadHash = header.U64();
   // Of the source's identity only the size is relied on: an edit in place whose times are set

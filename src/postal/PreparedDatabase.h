@@ -46,6 +46,7 @@ enum class PreparedState {
   Current,  // made from this very file (or one of the same content): loaded
   Missing,  // no prepared form beside the file
   Stale,    // made from another file: ignored
+  Older,    // written by an earlier version of the program, laid out otherwise: ignored
   Damaged,  // not a prepared form, or its tables do not hold together: ignored
 };
 

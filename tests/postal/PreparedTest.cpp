@@ -177,6 +177,17 @@ TEST_F(PreparedTest, ADamagedPreparedFormIsNeverTrusted) {
     EXPECT_FALSE(engine->FromPrepared());
     EXPECT_EQ(Answers(*engine), Answers(*parsed));
   }
+  // A form an earlier version wrote (its version number after the 8-byte mark, little-endian)
+  // is said as such, and the file is parsed as for a damaged one.
+  std::string older = good;
+  older[8] = 2;
+  test::WriteBytes(PreparedPathFor(Csv), older);
+  PreparedState olderState;
+  EXPECT_FALSE(LoadPreparedDatabase(PreparedPathFor(Csv), Csv, &olderState));
+  EXPECT_EQ(olderState, PreparedState::Older);
+  auto engine = Engine(true, true);
+  EXPECT_FALSE(engine->FromPrepared());
+  EXPECT_EQ(Answers(*engine), Answers(*parsed));
   std::filesystem::remove(PreparedPathFor(Csv));
   PreparedState state;
   EXPECT_FALSE(LoadPreparedDatabase(PreparedPathFor(Csv), Csv, &state));

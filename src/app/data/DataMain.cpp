@@ -182,6 +182,8 @@ int Info(const PostalDataStore& store) {
       (state == PreparedState::Current ? "あり（起動時に使われます）"
        : state == PreparedState::Missing ? "なし（起動のたびに KEN_ALL.CSV を読みます）"
        : state == PreparedState::Stale ? "別のファイルのもの（使われません）"
+       : state == PreparedState::Older
+           ? "以前の版のプログラムが作った形です（使われません。sorano-data install で作り直せます）"
                                        : "壊れています（使われません）"));
   const auto previous = store.Previous(PostalKind::KenAll);
   Say("  前の版：" + (previous ? EditionText(*previous) : std::string("なし")));
