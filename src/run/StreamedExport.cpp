@@ -175,11 +175,14 @@ StreamedExportResult RunStreamedExport(const StreamedExport& run,
   return outcome;
 }
 
+std::string UnwrittenResultMessage(bool partlyWritten) {
+  return FromUtf8(partlyWritten ? "標準出力に書き出した結果は途中までで、使えません。"
+                                : "結果は書き出していません。");
+}
+
 std::string BookChangedMessage(const std::string& path, bool partlyWritten) {
-  std::string text = "住所録「" + path + "」が照合の途中で変わりました。";
-  text += partlyWritten ? "標準出力に書き出した結果は途中までで、使えません。"
-                        : "結果は書き出していません。";
-  return FromUtf8(text);
+  return FromUtf8("住所録「" + path + "」が照合の途中で変わりました。") +
+         UnwrittenResultMessage(partlyWritten);
 }
 
 }  // namespace sorano

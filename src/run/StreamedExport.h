@@ -63,8 +63,12 @@ struct StreamedExportResult {
 StreamedExportResult RunStreamedExport(const StreamedExport& run,
                                        const std::vector<CheckRunHooks>& parts);
 
-// The message (code page 932) for a book at `path` found changed during a run: "結果は書き出して
-// いません" when nothing was written, else that what reached standard output is incomplete.
+// What a run that did not complete says of its result (code page 932): "結果は書き出していません。"
+// when nothing was written, else that what reached standard output is incomplete.
+std::string UnwrittenResultMessage(bool partlyWritten);
+
+// The message (code page 932) for a book at `path` found changed during a run, ending with
+// UnwrittenResultMessage.
 std::string BookChangedMessage(const std::string& path, bool partlyWritten);
 
 }  // namespace sorano

@@ -89,13 +89,24 @@ void CatchSignals() {
 // What a failed run says of its result: nothing was written, or, where some had already gone
 // to standard output, that it is incomplete.
 std::string UnwrittenResult(bool partlyWritten) {
-  return partlyWritten ? "標準出力に書き出した結果は途中までで、使えません。"
-                       : "結果は書き出していません。";
+  return ToUtf8(UnwrittenResultMessage(partlyWritten));
 }
 
 int InterruptedExit(bool partlyWritten = false) {
   PrintError("中断しました。" + UnwrittenResult(partlyWritten));
   return 128 + ReceivedSignal;
+}
+
+// The output file of -o is there already: it is never replaced.
+int OutputFileExists(const CheckOptions& options) {
+  PrintError("出力ファイル「" + options.OutputPath + "」は既にあります。上書きはしません。");
+  return ExitUsage;
+}
+
+// The output file of -o could not be made, for `reason` (as the system says it).
+int OutputFileFailure(const CheckOptions& options, const std::string& reason) {
+  PrintError("出力ファイル「" + options.OutputPath + "」を作成できません。" + reason + "。");
+  return ExitUsage;
 }
 
 int BookLoadFailure(const CheckOptions& options, const BookLoad& load) {
@@ -290,9 +301,7 @@ std::optional<int> CheckInBlocks(const CheckOptions& options, const BookInBlocks
     if (file->Error() != 0) {
       bar.Clear();
       messages.Release();
-      PrintError("出力ファイル「" + options.OutputPath + "」を作成できません。" +
-                 SystemErrorReason(file->Error()) + "。");
-      return ExitUsage;
+      return OutputFileFailure(options, SystemErrorReason(file->Error()));
     }
   }
   StreamedExport run;
@@ -335,9 +344,7 @@ std::optional<int> CheckInBlocks(const CheckOptions& options, const BookInBlocks
       return ExitUsage;
     }
     if (Interrupted()) return InterruptedExit();
-    PrintError("出力ファイル「" + options.OutputPath + "」を作成できません。" +
-               SystemErrorReason(file->Error()) + "。");
-    return ExitUsage;
+    return OutputFileFailure(options, SystemErrorReason(file->Error()));
   }
   if (result.Outcome != RunOutcome::Completed) {
     return RunFailure(options, book.Lines(), result, partly);
@@ -350,15 +357,12 @@ std::optional<int> CheckInBlocks(const CheckOptions& options, const BookInBlocks
     case NewFileStatus::Written:
       return std::nullopt;
     case NewFileStatus::Exists:
-      PrintError("出力ファイル「" + options.OutputPath + "」は既にあります。上書きはしません。");
-      return ExitUsage;
+      return OutputFileExists(options);
     case NewFileStatus::Failed:
       break;
   }
   if (Interrupted()) return InterruptedExit();
-  PrintError("出力ファイル「" + options.OutputPath + "」を作成できません。" +
-             SystemErrorReason(err) + "。");
-  return ExitUsage;
+  return OutputFileFailure(options, SystemErrorReason(err));
 }
 
 // The postal data's edition, as the About box shows it.
@@ -472,8 +476,7 @@ int Check(int argc, char** argv, Stage& stage) {
     return ExitUsage;
   }
   if (!options.OutputPath.empty() && OutputExists(options.OutputPath)) {
-    PrintError("出力ファイル「" + options.OutputPath + "」は既にあります。上書きはしません。");
-    return ExitUsage;
+    return OutputFileExists(options);
   }
   if (!options.OutputPath.empty() && !OutputFolderExists(options.OutputPath)) {
     PrintError("出力ファイル「" + options.OutputPath + "」のフォルダーがありません。");
@@ -746,12 +749,10 @@ int Check(int argc, char** argv, Stage& stage) {
       case OutputStatus::Written:
         break;
       case OutputStatus::Exists:
-        PrintError("出力ファイル「" + options.OutputPath + "」は既にあります。上書きはしません。");
-        return ExitUsage;
+        return OutputFileExists(options);
       case OutputStatus::Failed:
         if (Interrupted()) return InterruptedExit();
-        PrintError("出力ファイル「" + options.OutputPath + "」を作成できません。" + reason + "。");
-        return ExitUsage;
+        return OutputFileFailure(options, reason);
     }
   }
   PrintSummary(options, started, verdicts, bookIsWorkbook, bookEncoding);
