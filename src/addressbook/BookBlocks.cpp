@@ -1,7 +1,5 @@
 #include "addressbook/BookBlocks.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 
@@ -10,36 +8,18 @@
 #include "stringlist/ContentHash.h"
 #include "stringlist/Cp932.h"
 #include "stringlist/Errors.h"
+#include "stringlist/FileIo.h"
 #include "stringlist/StringList.h"
 
 namespace sorano {
 namespace {
-
-// Reads up to `size` bytes at `offset` into `data`; how many there were before the end, or -1
-// with `err` set.
-long long ReadAt(int fd, char* data, std::size_t size, std::uint64_t offset, int& err) {
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t got =
-        ::pread(fd, data + done, size - done, static_cast<off_t>(offset + done));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      return -1;
-    }
-    if (got == 0) break;
-    done += static_cast<std::size_t>(got);
-  }
-  return static_cast<long long>(done);
-}
 
 // The bytes [begin, end) of the file, or nothing (with `err` set when the read failed, else 0)
 // when the file no longer holds them all.
 bool ReadRange(int fd, std::uint64_t begin, std::uint64_t end, std::string& bytes, int& err) {
   err = 0;
   bytes.resize(static_cast<std::size_t>(end - begin));
-  return ReadAt(fd, bytes.data(), bytes.size(), begin, err) ==
-         static_cast<long long>(bytes.size());
+  return ReadAt(fd, bytes.data(), bytes.size(), static_cast<off_t>(begin), err) == bytes.size();
 }
 
 // The prepared lines of bytes that start and end where records start, read in `encoding`.
@@ -81,13 +61,14 @@ BookSurvey SurveyBook(int fd, const std::string& path, std::size_t fields, int f
     if (buffer.size() < want) buffer.resize(want);
     if (filled < want && !atEnd) {
       int err = 0;
-      const long long got = ReadAt(fd, buffer.data() + filled, want - filled, base + filled, err);
-      if (got < 0) {
+      const std::size_t got = ReadAt(fd, buffer.data() + filled, want - filled,
+                                     static_cast<off_t>(base + filled), err);
+      if (err != 0) {
         survey.Reason = FileOpenError(path, err).Message();
         survey.Blocks.clear();
         return survey;
       }
-      filled += static_cast<std::size_t>(got);
+      filled += got;
       atEnd = filled < want;
     }
     const std::string_view text = std::string_view(buffer).substr(0, filled);

@@ -48,23 +48,6 @@ std::string ReadAll(int fd, const std::string& path, std::size_t expected) {
   return data;
 }
 
-// Reads up to `size` bytes at `offset` of `fd` into `data`; returns how many there were before
-// the end, or sets `err`.
-std::size_t ReadAt(int fd, char* data, std::size_t size, off_t offset, int& err) {
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t got = ::pread(fd, data + done, size - done, offset + static_cast<off_t>(done));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      return done;
-    }
-    if (got == 0) break;
-    done += static_cast<std::size_t>(got);
-  }
-  return done;
-}
-
 // From this size on a regular file is read in two halves at once.
 constexpr std::size_t TwoPartReadBytes = 1 << 20;
 
@@ -163,6 +146,21 @@ int NameWithoutReplacing(const std::string& temp, const std::string& path) {
 }
 
 }  // namespace
+
+std::size_t ReadAt(int fd, char* data, std::size_t size, off_t offset, int& err) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t got = ::pread(fd, data + done, size - done, offset + static_cast<off_t>(done));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      return done;
+    }
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
 
 int WriteAllTo(int fd, std::string_view data, const std::function<bool()>& interrupted) {
   std::size_t done = 0;

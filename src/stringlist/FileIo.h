@@ -1,6 +1,8 @@
 #pragma once
 // Whole-file reads and writes with the program's error types. Paths are native (UTF-8) paths.
 
+#include <sys/types.h>
+
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -60,6 +62,11 @@ void WriteWholeFile(const std::string& path, std::string_view data,
 // Writes all of `data` to the open descriptor `fd`, in pieces between which `interrupted` (when
 // given) is asked; returns 0, or the errno value of the failure (EINTR when it said yes).
 int WriteAllTo(int fd, std::string_view data, const std::function<bool()>& interrupted = {});
+
+// Reads up to `size` bytes at `offset` of `fd` into `data`, again after an interrupted read;
+// returns how many there were before the end, or how many were read before a failure, whose
+// errno value it puts in `err` (else leaves `err` as it is).
+std::size_t ReadAt(int fd, char* data, std::size_t size, off_t offset, int& err);
 
 // The ContentHash of the content of the regular file at `path`, whose size is put in `size`,
 // taken of one version of the file as WholeFile reads one but through a small buffer, piece by
