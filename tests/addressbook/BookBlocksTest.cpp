@@ -1,6 +1,5 @@
 #include "addressbook/BookBlocks.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -11,19 +10,11 @@
 namespace sorano {
 namespace {
 
+using test::ReadOnlyFile;
 using test::Show;
 using test::Sj;
 using test::TempDir;
 using test::WriteBytes;
-
-// An open file, closed at the end.
-struct OpenFile {
-  explicit OpenFile(const std::string& path) : Fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-  ~OpenFile() {
-    if (Fd >= 0) ::close(Fd);
-  }
-  int Fd;
-};
 
 // Books whose records a block could cut wrongly: quoted line breaks of every kind, empty lines,
 // spaces and quotes that make a record be read field by field, lines without a final break.
@@ -78,7 +69,7 @@ TEST(BookBlocksTest, BlocksOfAnySizeHoldTheLinesOfTheWholeBook) {
     for (const std::size_t blockBytes : {std::size_t{16}, std::size_t{23}, std::size_t{100},
                                          DefaultBookBlockBytes}) {
       SCOPED_TRACE(std::string(book.name) + ", blocks of " + std::to_string(blockBytes));
-      OpenFile file(path);
+      ReadOnlyFile file(path);
       const BookSurvey survey = SurveyBook(file.Fd, path, 3, 0, blockBytes);
       ASSERT_EQ(survey.Status, whole.Status);
       EXPECT_EQ(survey.Encoding.Encoding, whole.Encoding.Encoding);
@@ -125,7 +116,7 @@ TEST(BookBlocksTest, TheColumnNamesAreNoRecordThatLacksAField) {
   TempDir dir;
   const std::string path = dir / "book.csv";
   WriteBytes(path, "name,zip\r\na,1000001,x\r\nb,1000002\r\n");
-  OpenFile file(path);
+  ReadOnlyFile file(path);
   const struct {
     int firstRecord;
     int shortLine;
@@ -141,9 +132,9 @@ TEST(BookBlocksTest, TheColumnNamesAreNoRecordThatLacksAField) {
 TEST(BookBlocksTest, EmptyAndUnreadableBooksAreToldAsAWholeReadTellsThem) {
   TempDir dir;
   WriteBytes(dir / "empty.csv", "");
-  OpenFile empty(dir / "empty.csv");
+  ReadOnlyFile empty(dir / "empty.csv");
   EXPECT_EQ(SurveyBook(empty.Fd, dir / "empty.csv", 1, 0).Status, BookLoadStatus::Empty);
-  OpenFile folder(dir.Path());
+  ReadOnlyFile folder(dir.Path());
   const BookSurvey unreadable = SurveyBook(folder.Fd, dir.Path(), 1, 0);
   EXPECT_EQ(unreadable.Status, BookLoadStatus::Unreadable);
   EXPECT_FALSE(unreadable.Reason.empty());
@@ -169,7 +160,7 @@ TEST(BookBlocksTest, ABlockWhoseBytesChangedIsNotRead) {
   std::string bytes;
   for (int k = 0; k < 50; ++k) bytes += "name,100000" + std::to_string(k % 10) + ",addr\r\n";
   WriteBytes(path, bytes);
-  OpenFile file(path);
+  ReadOnlyFile file(path);
   const BookSurvey survey = SurveyBook(file.Fd, path, 3, 0, 64);
   ASSERT_GT(survey.Blocks.size(), 3u);
   EXPECT_TRUE(BookUnchanged(file.Fd, survey));

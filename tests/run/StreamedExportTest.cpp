@@ -1,8 +1,5 @@
 #include "run/StreamedExport.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include "postal/PostalTexts.h"
@@ -12,6 +9,7 @@
 namespace sorano {
 namespace {
 
+using test::ReadOnlyFile;
 using test::Show;
 using test::Sj;
 using test::TempDir;
@@ -47,14 +45,6 @@ std::string LongBook(int records) {
   return text;
 }
 
-struct OpenFile {
-  explicit OpenFile(const std::string& path) : Fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-  ~OpenFile() {
-    if (Fd >= 0) ::close(Fd);
-  }
-  int Fd;
-};
-
 TEST(StreamedExportTest, ABookOfManyBlocksGivesTheWholeBooksExport) {
   TempDir dir;
   const std::string path = dir / "book.csv";
@@ -80,7 +70,7 @@ TEST(StreamedExportTest, ABookOfManyBlocksGivesTheWholeBooksExport) {
                          std::to_string(static_cast<int>(filter)) + ", UTF-8 " +
                          std::to_string(toUtf8) + ", blocks of " + std::to_string(blockBytes) +
                          ", threads " + std::to_string(threads));
-            OpenFile file(path);
+            ReadOnlyFile file(path);
             const BookSurvey survey = SurveyBook(file.Fd, path, 3, 0, blockBytes);
             ASSERT_GT(survey.Blocks.size(), 20u);
             StreamedExport run;
@@ -121,7 +111,7 @@ TEST(StreamedExportTest, AFailingRecordEndsTheRunAtItsBookLineAndNothingAfterIsW
   const ExportRunResult expected =
       RunExportInParts(whole.Book, Columns(), true, ExportFilter::All, {hooks});
   ASSERT_EQ(expected.Outcome, RunOutcome::DiagnosisException);
-  OpenFile file(path);
+  ReadOnlyFile file(path);
   const BookSurvey survey = SurveyBook(file.Fd, path, 3, 1, 100);
   StreamedExport run;
   run.Fd = file.Fd;
@@ -163,7 +153,7 @@ TEST(StreamedExportTest, ABookChangedAfterItsSurveyIsRefusedWithItsMessage) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     WriteBytes(path, book);
-    OpenFile file(path);
+    ReadOnlyFile file(path);
     const BookSurvey survey = SurveyBook(file.Fd, path, 3, 0, 200);
     ASSERT_GT(survey.Blocks.size(), 5u);
     c.change();

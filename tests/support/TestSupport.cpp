@@ -20,6 +20,13 @@ namespace sorano::test {
 std::string Sj(std::string_view utf8) { return FromUtf8(utf8); }
 std::string Show(std::string_view cp932) { return ToUtf8(cp932); }
 
+ReadOnlyFile::ReadOnlyFile(const std::string& path)
+    : Fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+
+ReadOnlyFile::~ReadOnlyFile() {
+  if (Fd >= 0) ::close(Fd);
+}
+
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "sorano-test-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");

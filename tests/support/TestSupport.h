@@ -31,6 +31,15 @@ class TempDir {
   std::string Path_;
 };
 
+// A file opened for reading, closed when the object goes; Fd is -1 when it could not be opened.
+struct ReadOnlyFile {
+  explicit ReadOnlyFile(const std::string& path);
+  ~ReadOnlyFile();
+  ReadOnlyFile(const ReadOnlyFile&) = delete;
+  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+  int Fd;
+};
+
 // Sets an environment variable for the object's life and puts the old value back.
 class ScopedVariable {
  public:
