@@ -88,8 +88,8 @@ enum class BlockRead {
 BlockRead ReadBookBlock(int fd, const BookSurvey& survey, std::size_t index, PackedLines& lines,
                         int& err);
 
-// True when the file open as `fd` still looks as it did when `survey` began (its size and its
-// modification and change times).
+// True when the file open as `fd` still looks as it did when `survey` began: its size and its
+// modification time (not its change time, which a change of rights alone moves).
 bool BookUnchanged(int fd, const BookSurvey& survey);
 
 // The lines `wanted` (book line indices, each below survey.Lines) read again from `fd`, in

@@ -50,10 +50,11 @@ class PrefectureRecords {
 
   // Replaces everything by finished tables read from `in`, whose records name groups below
   // `groupCount`. With `backing`, which must keep the bytes `in` reads alive, the tables are used
-  // where they lie (those the machine could not read there are copied); without, copied. False (the records then unusable) when the tables do not hold together: a text
-  // outside the arena, a group out of range, runs that overlap or leave records out, a table
-  // size Finish() would not choose, or too few bytes. The content itself (texts, keys) is the
-  // caller's to vouch for, by a fingerprint of the bytes.
+  // where they lie (those the machine could not read there are copied); without, copied. False (the
+  // records then unusable) when the tables do not hold together: a text outside the arena, a group
+  // out of range, runs that overlap or leave records out, a table size Finish() would not choose,
+  // or too few bytes. The content itself (texts, keys) is the caller's to vouch for, by a
+  // fingerprint of the bytes.
   bool LoadFinished(ByteReader& in, std::uint32_t groupCount,
                     std::shared_ptr<const void> backing = {});
 
@@ -72,7 +73,8 @@ class PrefectureRecords {
   void ForEachWithCode(std::string_view code, Visit&& visit) const {
     if (SlotView_.empty()) return;
     const std::uint64_t key = KeyOf(code);
-    for (std::size_t s = Hash(key) & (SlotView_.size() - 1);; s = (s + 1) & (SlotView_.size() - 1)) {
+    for (std::size_t s = Hash(key) & (SlotView_.size() - 1);;
+         s = (s + 1) & (SlotView_.size() - 1)) {
       const Slot& slot = SlotView_[s];
       if (slot.Count == 0) return;
       if (slot.Key != key) continue;
@@ -152,7 +154,8 @@ class PrefectureRecords {
   // The slot of `key`, or null when no record has that key.
   const Slot* FindSlot(std::uint64_t key) const {
     if (SlotView_.empty()) return nullptr;
-    for (std::size_t s = Hash(key) & (SlotView_.size() - 1);; s = (s + 1) & (SlotView_.size() - 1)) {
+    for (std::size_t s = Hash(key) & (SlotView_.size() - 1);;
+         s = (s + 1) & (SlotView_.size() - 1)) {
       const Slot& slot = SlotView_[s];
       if (slot.Count == 0) return nullptr;
       if (slot.Key == key) return &slot;
