@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -344,6 +345,22 @@ void AppendUtf8(std::string& out, std::uint32_t cp) {
   }
 }
 
+namespace {
+
+// The table from UTF-8 for a text of `bytes` bytes: made (iconv asked once per character, 3 to 11 ms)
+// only for a text long enough to be worth it, and used for every text once made, so that a
+// program converting only its own short messages never makes it. nullptr while not made, or
+// when it cannot be.
+const Cp932Table* Cp932TableFor(std::size_t bytes) {
+  static std::atomic<bool> made{false};
+  if (bytes < TableConversionBytes && !made.load(std::memory_order_acquire)) return nullptr;
+  const Cp932Table* table = Cp932Table::Get();
+  made.store(true, std::memory_order_release);
+  return table;
+}
+
+}  // namespace
+
 std::string FromUtf8(std::string_view utf8) {
   std::string out;
   AppendFromUtf8(out, utf8);
@@ -356,7 +373,7 @@ void AppendFromUtf8(std::string& out, std::string_view utf8) {
   if (IsAscii(utf8)) {
     out.append(utf8);
   } else {
-    if (const Cp932Table* table = Cp932Table::Get()) {
+    if (const Cp932Table* table = Cp932TableFor(utf8.size())) {
       table->Append(out, utf8);
     } else {
       AppendConverted(out, utf8, "UTF-8", "CP932", "?", 1);
@@ -366,7 +383,7 @@ void AppendFromUtf8(std::string& out, std::string_view utf8) {
 
 void FromUtf8InPlace(std::string& text) {
   if (IsAscii(text)) return;
-  if (const Cp932Table* table = Cp932Table::Get()) {
+  if (const Cp932Table* table = Cp932TableFor(text.size())) {
     table->ConvertInPlace(text);
   } else {
     text = FromUtf8(text);
